@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace veltrix::paths {
+
+/// A count of bytes: a file's size or a sum of sizes. Exact, never rounded.
+using ByteCount = std::int64_t;
+
+/// "512 bytes", "1.50 KB", "23.4 MB", "999 GB", "1.00 TB". Two- and one-decimal
+/// rows round half up; whole rows round down. `decimalPoint` is the user's
+/// locale's separator (the window passes it; the command line uses ".").
+std::string FormatSize(ByteCount size, char decimalPoint = '.');
+
+/// hh:mm:ss, two digits each; hours above 99 show as "99". Negative counts as 0.
+std::string FormatDuration(std::int64_t seconds);
+
+}  // namespace veltrix::paths

@@ -1,0 +1,107 @@
+#include "paths/PathHelpers.h"
+
+#include <sys/stat.h>
+
+namespace veltrix::paths {
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string AddBackslash(std::string_view path) {
+  std::string result(path);
+  if (result.empty() || result.back() != kSeparator) result.push_back(kSeparator);
+  return result;
+}
+
+std::string GetFolderPart(std::string_view path) {
+  const auto slash = path.rfind(kSeparator);
+  if (slash == std::string_view::npos) return {};
+  return std::string(path.substr(0, slash + 1));
+}
+
+std::string GetFileNamePart(std::string_view path) {
+  const auto slash = path.rfind(kSeparator);
+  if (slash == std::string_view::npos) return {};
+  return std::string(path.substr(slash + 1));
+}
+
+std::string GetNameFromPath(std::string_view path, bool keepExtension) {
+  const auto slash = path.rfind(kSeparator);
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (keepExtension) return std::string(name);
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::string(name);
+  return std::string(name.substr(0, dot));
+}
+
+std::string GetDotExtension(std::string_view text) {
+  const auto dot = text.rfind('.');
+  if (dot == std::string_view::npos) return "." + std::string(text);
+  return std::string(text.substr(dot));
+}
+
+std::string GetExtension(std::string_view text) {
+  const auto dot = text.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  return std::string(text.substr(dot + 1));
+}
+
+std::string NameExtension(std::string_view fileName) {
+  const auto dot = fileName.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return std::string(fileName.substr(dot));
+}
+
+bool IsInSearchFolders(std::string_view text, const std::vector<std::string>& searchFolders) {
+  for (auto it = searchFolders.rbegin(); it != searchFolders.rend(); ++it) {
+    if (*it == text) return true;
+  }
+  return false;
+}
+
+bool IsSameOrInside(std::string_view path, std::string_view folder) {
+  return path.size() >= folder.size() && path.substr(0, folder.size()) == folder;
+}
+
+std::string DisplayPath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  std::size_t i = 0;
+  while (i < path.size()) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    std::size_t length = 0;
+    if (c < 0x80) length = 1;
+    else if ((c & 0xE0) == 0xC0 && c >= 0xC2) length = 2;
+    else if ((c & 0xF0) == 0xE0) length = 3;
+    else if ((c & 0xF8) == 0xF0 && c <= 0xF4) length = 4;
+    bool valid = length > 0 && i + length <= path.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      valid = (static_cast<unsigned char>(path[i + k]) & 0xC0) == 0x80;
+    }
+    if (valid && length == 3) {
+      const auto c1 = static_cast<unsigned char>(path[i + 1]);
+      valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong, surrogates
+    }
+    if (valid && length == 4) {
+      const auto c1 = static_cast<unsigned char>(path[i + 1]);
+      valid = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+    }
+    if (valid) {
+      out.append(path.substr(i, length));
+      i += length;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace veltrix::paths

@@ -1,0 +1,56 @@
+#pragma once
+
+// Small path-text helpers shared by the scan, the result list and the file
+// actions. Paths are byte strings as the file system gave them (usually UTF-8,
+// but any bytes are kept); "/" is the only separator. Folder paths in lists and
+// tables end in "/".
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrix::paths {
+
+inline constexpr char kSeparator = '/';
+
+/// True when the path names an existing file or folder (a dangling symlink counts
+/// as existing, since the name is taken).
+bool PathExists(const std::string& path);
+/// True when the path names an existing folder; false for files and on any error.
+bool FolderExists(const std::string& path);
+
+/// The path with a trailing "/" (unchanged when it already ends in one).
+/// An empty text becomes "/".
+std::string AddBackslash(std::string_view path);
+/// The text up to and including the last "/"; empty when there is none.
+std::string GetFolderPart(std::string_view path);
+/// The text after the last "/"; empty when there is none.
+std::string GetFileNamePart(std::string_view path);
+/// The name after the last "/" (the whole text when there is none). Without
+/// keepExtension the part from the name's last dot on is dropped; a name
+/// without a dot (or whose only dot is its first character, as in ".bashrc")
+/// is returned whole.
+std::string GetNameFromPath(std::string_view path, bool keepExtension);
+/// "." and the text after the last dot of the whole text; "." and the whole
+/// text when it has no dot. Folder names are not skipped.
+std::string GetDotExtension(std::string_view text);
+/// The text after the last dot of the whole text; empty without a dot.
+std::string GetExtension(std::string_view text);
+
+/// The extension of a file *name*, for numbered names and renames: the part
+/// from the name's last dot on ("." included), or empty when the name has no
+/// dot (or only a leading one). Unlike GetDotExtension it never reaches into
+/// the folder part.
+std::string NameExtension(std::string_view fileName);
+
+/// True when `text` equals an entry of `searchFolders` exactly (case counts).
+bool IsInSearchFolders(std::string_view text, const std::vector<std::string>& searchFolders);
+
+/// True when `path` is `folder` itself or lies inside it. Both end in "/";
+/// the comparison is exact, so "/data/" covers "/data/old/" but not "/database/".
+bool IsSameOrInside(std::string_view path, std::string_view folder);
+
+/// A path made fit to show: bytes that are not valid UTF-8 become U+FFFD.
+std::string DisplayPath(std::string_view path);
+
+}  // namespace veltrix::paths

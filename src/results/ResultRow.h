@@ -1,0 +1,103 @@
+#pragma once
+
+// The rows of the Step 3 results grid. Row position equals record position
+// everywhere: the grid shows rows in exactly this order and never sorts or
+// filters them itself.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "paths/Formatters.h"
+
+namespace veltrix::results {
+
+/// The grid's eight columns, in order. Widths are pixels; 0 hides the column.
+enum class ResultColumn : int {
+  Check = 0,
+  FileName = 1,
+  Path = 2,
+  Group = 3,
+  Size = 4,
+  SizeByte = 5,
+  FullPath = 6,
+  Managed = 7,
+};
+inline constexpr int kResultColumnCount = 8;
+
+/// A background colour as 0xRRGGBB.
+using RowColor = std::uint32_t;
+inline constexpr RowColor kWhite = 0xFFFFFF;
+inline constexpr RowColor kLightBlue = 0xE0EDFF;  // red 224, green 237, blue 255
+
+struct ResultRow {
+  std::string fileName;     // the text after the last "/" of fullPath
+  std::string folder;       // fullPath up to and including its last "/"
+  int group = 0;            // shown as decimal digits without padding
+  std::string sizeText;     // FormatSize of sizeBytes
+  paths::ByteCount sizeBytes = 0;
+  std::string fullPath;     // exact bytes, as the scan found them
+  bool managed = false;     // resolved: shown as "Yes"; never goes back to "No"
+  bool checked = false;
+  RowColor background = kWhite;
+
+  /// The text of a cell as the grid shows it ("" for the check box cell,
+  /// "Yes"/"No" for Managed).
+  std::string CellText(ResultColumn column) const;
+  std::string GroupText() const { return std::to_string(group); }
+};
+
+/// Receives every change of a ResultList, so a view can redraw just what changed.
+class ResultListListener {
+ public:
+  virtual ~ResultListListener() = default;
+  /// The whole list was replaced or cleared.
+  virtual void OnReset() = 0;
+  /// Rows first..last (inclusive) changed in place.
+  virtual void OnRowsChanged(std::size_t first, std::size_t last) = 0;
+  /// Rows first..last (inclusive) are about to be removed / were removed.
+  virtual void OnRowsAboutToBeRemoved(std::size_t first, std::size_t last) = 0;
+  virtual void OnRowsRemoved() = 0;
+};
+
+/// The ordered rows plus the focused row. All changes go through its methods,
+/// which tell the listener (if any) what changed.
+class ResultList {
+ public:
+  std::size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  const ResultRow& at(std::size_t row) const { return rows_.at(row); }
+  const std::vector<ResultRow>& rows() const { return rows_; }
+
+  /// Replaces every row (one reset for the view).
+  void Reset(std::vector<ResultRow> rows);
+  void Clear() { Reset({}); }
+
+  void SetChecked(std::size_t row, bool checked);
+  /// Marks a row resolved ("Managed" becomes "Yes").
+  void SetManaged(std::size_t row);
+  void SetBackground(std::size_t row, RowColor color);
+  /// Sets every row's checked state, with one change notice for the whole list.
+  void SetAllChecked(bool checked);
+  /// Removes the rows for which `remove` is true; the others keep their order.
+  /// Returns how many were removed.
+  std::size_t RemoveIf(const std::function<bool(const ResultRow&)>& remove);
+  /// Tells the listener that rows first..last changed (after bulk edits).
+  void NotifyChanged(std::size_t first, std::size_t last);
+
+  /// The focused row, if any and still in range.
+  std::optional<std::size_t> focused() const;
+  void SetFocused(std::optional<std::size_t> row) { focused_ = row; }
+
+  void SetListener(ResultListListener* listener) { listener_ = listener; }
+
+ private:
+  std::vector<ResultRow> rows_;
+  std::optional<std::size_t> focused_;
+  ResultListListener* listener_ = nullptr;
+};
+
+}  // namespace veltrix::results

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace veltrix::scan {
+
+/// Sample counts of the accuracy levels (intAccuracy). Exact is not a sample
+/// count: two files match only when every byte is equal.
+inline constexpr int kAccuracyLow = 50;
+inline constexpr int kAccuracyModerate = 5000;
+inline constexpr int kAccuracyHigh = 30000;
+inline constexpr int kAccuracyExact = 0;
+
+/// Room in FileTable and DuplicateTable; the walk never collects more files.
+inline constexpr int kTableCapacity = 900002;
+/// Room in SearchFolderTable and ExcludeFolderTable.
+inline constexpr int kFolderTableCapacity = 102;
+
+/// The settings a scan takes its own copy of when it starts.
+struct ScanSettings {
+  int maxResults = 50000;        // 0: no limit of the user's (the table's capacity still holds)
+  int accuracy = kAccuracyLow;   // a sample count, or kAccuracyExact
+  bool crashProtection = true;   // yield to the event loop during the scan
+  bool searchZeroByte = false;   // empty files can form a group
+  bool searchHidden = false;     // names beginning with "." are collected and walked
+  bool searchReadOnly = false;   // files without the owner's write permission are collected
+};
+
+/// Everything a scan needs to know, taken from Step 1 and the settings.
+struct ScanRequest {
+  std::vector<std::string> searchFolders;   // as in the Search Folders list, each ending in "/"
+  std::vector<std::string> excludeFolders;  // as in the Exclude Folders list, each ending in "/"
+  bool includeSubFolders = false;
+  int formatCategory = 0;                   // lgFormat, 0 to 9
+  ScanSettings settings;
+};
+
+}  // namespace veltrix::scan
