@@ -1,0 +1,401 @@
+#include "scan/ContentComparison.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <tuple>
+#include <utility>
+
+namespace veltrix::scan {
+namespace {
+
+constexpr std::size_t kMaxOpenAtOnce = 64;     // files read side by side
+constexpr std::size_t kFirstBlock = 4096;      // most different files differ early
+constexpr std::size_t kMaxBlock = 1 << 20;
+constexpr std::size_t kSideBySideBudget = 16 << 20;  // bytes of all blocks in flight
+constexpr std::size_t kEdgeBytes = 4096;       // head and tail hashed to narrow large sets
+constexpr std::size_t kHashBlock = 1 << 20;
+constexpr std::size_t kSignatureBudget = 64 << 20;  // signatures kept in memory per size
+constexpr ByteCount kDenseStride = 8192;       // below this, sample positions are read in blocks
+constexpr std::size_t kSampleWindow = 128 << 10;
+
+/// A file opened for reading that must still be the regular file of the
+/// expected size the walk saw. Links are not followed.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  InputFile(InputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  InputFile& operator=(InputFile&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~InputFile() { Close(); }
+
+  bool Open(std::string_view path, ByteCount expectedSize, bool sequential) {
+    Close();
+    const std::string text(path);
+    fd_ = ::open(text.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    if (fd_ < 0) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != expectedSize) {
+      Close();
+      return false;
+    }
+    if (sequential) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return true;
+  }
+
+  /// Reads exactly `length` bytes at `offset`; false on error or end of file.
+  bool ReadAt(ByteCount offset, char* buffer, std::size_t length) const {
+    while (length > 0) {
+      const ssize_t got = ::pread(fd_, buffer, length, offset);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      buffer += got;
+      length -= static_cast<std::size_t>(got);
+      offset += got;
+    }
+    return true;
+  }
+
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+/// Calls `visit` with each 0-based offset of the sample positions, in order.
+template <typename Visit>
+void ForEachSampleOffset(ByteCount size, int samples, Visit&& visit) {
+  if (size < samples) {
+    for (ByteCount p = 0; p < size; ++p) visit(p);
+    return;
+  }
+  const double stride = static_cast<double>(size) / samples;
+  for (int i = 1; i <= samples; ++i) {
+    auto p = static_cast<ByteCount>(std::floor(stride * i));
+    p = std::clamp<ByteCount>(p, 1, size);
+    visit(p - 1);
+  }
+  for (ByteCount p = 0; p < samples; ++p) visit(p);
+}
+
+bool HashLess(const XXH128_hash_t& a, const XXH128_hash_t& b) {
+  return std::tie(a.high64, a.low64) < std::tie(b.high64, b.low64);
+}
+
+bool HashEqual(const XXH128_hash_t& a, const XXH128_hash_t& b) {
+  return a.high64 == b.high64 && a.low64 == b.low64;
+}
+
+struct HashedMember {
+  std::size_t index;
+  XXH128_hash_t hash;
+};
+
+/// Splits members into runs of equal hash (two or more), each run ascending.
+/// Members whose hash can't be computed are dropped.
+template <typename HashOf>
+std::optional<std::vector<std::vector<std::size_t>>> SplitByHash(
+    const std::vector<std::size_t>& members, HashOf&& hashOf, const KeepGoing& keepGoing) {
+  std::vector<HashedMember> hashed;
+  hashed.reserve(members.size());
+  for (std::size_t index : members) {
+    if (!keepGoing()) return std::nullopt;
+    XXH128_hash_t hash{};
+    if (hashOf(index, hash)) hashed.push_back({index, hash});
+  }
+  std::sort(hashed.begin(), hashed.end(), [](const HashedMember& a, const HashedMember& b) {
+    if (!HashEqual(a.hash, b.hash)) return HashLess(a.hash, b.hash);
+    return a.index < b.index;
+  });
+  std::vector<std::vector<std::size_t>> runs;
+  for (std::size_t begin = 0; begin < hashed.size();) {
+    std::size_t end = begin + 1;
+    while (end < hashed.size() && HashEqual(hashed[end].hash, hashed[begin].hash)) ++end;
+    if (end - begin >= 2) {
+      std::vector<std::size_t>& run = runs.emplace_back();
+      for (std::size_t k = begin; k < end; ++k) run.push_back(hashed[k].index);
+    }
+    begin = end;
+  }
+  return runs;
+}
+
+void SortClasses(MatchClasses& classes) {
+  for (auto& members : classes) std::sort(members.begin(), members.end());
+  std::sort(classes.begin(), classes.end(),
+            [](const auto& a, const auto& b) { return a.front() < b.front(); });
+}
+
+void Append(MatchClasses& into, MatchClasses&& from) {
+  for (auto& members : from) into.push_back(std::move(members));
+}
+
+// ---- Exact ----------------------------------------------------------------
+
+class ExactComparer {
+ public:
+  ExactComparer(const std::vector<std::string_view>& paths, ByteCount size,
+                const KeepGoing& keepGoing)
+      : paths_(paths), size_(size), keepGoing_(keepGoing) {}
+
+  std::optional<MatchClasses> Run() {
+    std::vector<std::size_t> all(paths_.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    auto classes = Refine(all, Stage::Edges);
+    if (classes) SortClasses(*classes);
+    return classes;
+  }
+
+ private:
+  enum class Stage { Edges, Content, Pairwise };
+
+  std::optional<MatchClasses> Refine(const std::vector<std::size_t>& members, Stage stage) {
+    if (members.size() <= kMaxOpenAtOnce) return SideBySide(members);
+    if (stage == Stage::Pairwise) return AgainstFirst(members);
+    const bool edges = stage == Stage::Edges;
+    auto runs = SplitByHash(
+        members,
+        [&](std::size_t index, XXH128_hash_t& hash) {
+          return edges ? HashEdges(index, hash) : HashContent(index, hash);
+        },
+        keepGoing_);
+    if (!runs) return std::nullopt;
+    MatchClasses classes;
+    for (const auto& run : *runs) {
+      auto found = Refine(run, edges ? Stage::Content : Stage::Pairwise);
+      if (!found) return std::nullopt;
+      Append(classes, std::move(*found));
+    }
+    return classes;
+  }
+
+  /// Many files with one content hash: compare each with the first, then the
+  /// ones that differed among themselves.
+  std::optional<MatchClasses> AgainstFirst(std::vector<std::size_t> members) {
+    MatchClasses classes;
+    while (members.size() >= 2) {
+      std::vector<std::size_t> same{members.front()};
+      std::vector<std::size_t> rest;
+      for (std::size_t k = 1; k < members.size(); ++k) {
+        auto pair = SideBySide({members.front(), members[k]});
+        if (!pair) return std::nullopt;
+        (pair->empty() ? rest : same).push_back(members[k]);
+      }
+      if (same.size() >= 2) classes.push_back(std::move(same));
+      members = std::move(rest);
+    }
+    return classes;
+  }
+
+  bool HashEdges(std::size_t index, XXH128_hash_t& hash) const {
+    InputFile file;
+    if (!file.Open(paths_[index], size_, false)) return false;
+    const std::size_t head = static_cast<std::size_t>(std::min<ByteCount>(size_, kEdgeBytes));
+    const std::size_t tail = static_cast<std::size_t>(std::min<ByteCount>(size_, kEdgeBytes));
+    std::string buffer(head + tail, '\0');
+    if (!file.ReadAt(0, buffer.data(), head)) return false;
+    if (!file.ReadAt(size_ - static_cast<ByteCount>(tail), buffer.data() + head, tail)) return false;
+    hash = XXH3_128bits(buffer.data(), buffer.size());
+    return true;
+  }
+
+  bool HashContent(std::size_t index, XXH128_hash_t& hash) {
+    InputFile file;
+    if (!file.Open(paths_[index], size_, true)) return false;
+    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(),
+                                                                     &XXH3_freeState);
+    if (!state || XXH3_128bits_reset(state.get()) != XXH_OK) return false;
+    buffer_.resize(kHashBlock);
+    for (ByteCount offset = 0; offset < size_;) {
+      const auto length = static_cast<std::size_t>(std::min<ByteCount>(kHashBlock, size_ - offset));
+      if (!file.ReadAt(offset, buffer_.data(), length)) return false;
+      XXH3_128bits_update(state.get(), buffer_.data(), length);
+      offset += static_cast<ByteCount>(length);
+      if (!keepGoing_()) return false;
+    }
+    hash = XXH3_128bits_digest(state.get());
+    return true;
+  }
+
+  /// Reads the members block by block, side by side, splitting them wherever
+  /// their blocks differ; a member that fails to read drops out.
+  std::optional<MatchClasses> SideBySide(const std::vector<std::size_t>& members) {
+    struct Reader {
+      std::size_t index;
+      InputFile file;
+      std::vector<char> block;
+    };
+    std::vector<Reader> readers;
+    readers.reserve(members.size());
+    for (std::size_t index : members) {
+      Reader reader{index, {}, {}};
+      if (reader.file.Open(paths_[index], size_, true)) readers.push_back(std::move(reader));
+    }
+    if (readers.size() < 2) return MatchClasses{};
+
+    const std::size_t cap = std::clamp<std::size_t>(kSideBySideBudget / readers.size(),
+                                                    kFirstBlock, kMaxBlock);
+    std::vector<std::vector<Reader*>> groups(1);
+    for (Reader& reader : readers) groups[0].push_back(&reader);
+    std::size_t block = kFirstBlock;
+    for (ByteCount offset = 0; offset < size_ && !groups.empty();) {
+      const auto length = static_cast<std::size_t>(std::min<ByteCount>(block, size_ - offset));
+      std::vector<std::vector<Reader*>> next;
+      for (auto& group : groups) {
+        std::vector<Reader*> live;
+        for (Reader* reader : group) {
+          if (reader->block.size() < length) reader->block.resize(length);
+          if (reader->file.ReadAt(offset, reader->block.data(), length)) {
+            live.push_back(reader);
+          } else {
+            reader->file.Close();
+          }
+        }
+        while (live.size() >= 2) {
+          std::vector<Reader*> same{live.front()};
+          std::vector<Reader*> rest;
+          for (std::size_t k = 1; k < live.size(); ++k) {
+            const bool equal = std::memcmp(live[k]->block.data(), live[0]->block.data(), length) == 0;
+            (equal ? same : rest).push_back(live[k]);
+          }
+          if (same.size() >= 2) {
+            next.push_back(std::move(same));
+          } else {
+            same.front()->file.Close();
+          }
+          live = std::move(rest);
+        }
+        for (Reader* reader : live) reader->file.Close();
+      }
+      groups = std::move(next);
+      offset += static_cast<ByteCount>(length);
+      block = std::min(block * 2, cap);
+      if (!keepGoing_()) return std::nullopt;
+    }
+    MatchClasses classes;
+    for (const auto& group : groups) {
+      std::vector<std::size_t>& members = classes.emplace_back();
+      for (const Reader* reader : group) members.push_back(reader->index);
+    }
+    return classes;
+  }
+
+  const std::vector<std::string_view>& paths_;
+  ByteCount size_;
+  const KeepGoing& keepGoing_;
+  std::vector<char> buffer_;
+};
+
+}  // namespace
+
+std::vector<ByteCount> SamplePositions(ByteCount size, int samples) {
+  std::vector<ByteCount> positions;
+  ForEachSampleOffset(size, samples, [&](ByteCount offset) { positions.push_back(offset + 1); });
+  return positions;
+}
+
+bool ReadSampleSignature(const std::string& path, ByteCount size, int samples,
+                         std::string& signature) {
+  signature.clear();
+  if (samples <= 0) return false;
+  InputFile file;
+  if (!file.Open(path, size, false)) return false;
+  if (size < samples) {
+    signature.resize(static_cast<std::size_t>(size));
+    return file.ReadAt(0, signature.data(), signature.size());
+  }
+  signature.reserve(static_cast<std::size_t>(samples) * 2);
+  // Spread positions close together are read a window at a time; far apart,
+  // one byte at a time.
+  const bool dense = size / samples < kDenseStride;
+  std::vector<char> window(dense ? kSampleWindow : 1);
+  ByteCount windowStart = 0;
+  ByteCount windowEnd = 0;
+  bool ok = true;
+  ForEachSampleOffset(size, samples, [&](ByteCount offset) {
+    if (!ok) return;
+    if (offset < windowStart || offset >= windowEnd) {
+      const auto length = static_cast<std::size_t>(
+          std::min<ByteCount>(static_cast<ByteCount>(window.size()), size - offset));
+      if (!file.ReadAt(offset, window.data(), length)) {
+        ok = false;
+        return;
+      }
+      windowStart = offset;
+      windowEnd = offset + static_cast<ByteCount>(length);
+    }
+    signature.push_back(window[static_cast<std::size_t>(offset - windowStart)]);
+  });
+  return ok;
+}
+
+std::optional<MatchClasses> SampleMatchClasses(const std::vector<std::string_view>& paths,
+                                               ByteCount size, int samples,
+                                               const KeepGoing& keepGoing) {
+  const std::size_t signatureSize = static_cast<std::size_t>(
+      size < samples ? size : static_cast<ByteCount>(samples) * 2);
+  const bool keepSignatures = signatureSize * paths.size() <= kSignatureBudget;
+  std::vector<std::string> signatures(keepSignatures ? paths.size() : 0);
+
+  std::vector<std::size_t> all(paths.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  std::string scratch;
+  auto runs = SplitByHash(
+      all,
+      [&](std::size_t index, XXH128_hash_t& hash) {
+        std::string& signature = keepSignatures ? signatures[index] : scratch;
+        if (!ReadSampleSignature(std::string(paths[index]), size, samples, signature)) return false;
+        hash = XXH3_128bits(signature.data(), signature.size());
+        return true;
+      },
+      keepGoing);
+  if (!runs) return std::nullopt;
+
+  // Equal hashes are confirmed by comparing the signatures themselves.
+  MatchClasses classes;
+  for (const auto& run : *runs) {
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> found;
+    for (std::size_t index : run) {
+      std::string reread;
+      if (!keepSignatures) {
+        if (!keepGoing()) return std::nullopt;
+        if (!ReadSampleSignature(std::string(paths[index]), size, samples, reread)) continue;
+      }
+      const std::string& signature = keepSignatures ? signatures[index] : reread;
+      auto match = std::find_if(found.begin(), found.end(),
+                                [&](const auto& entry) { return entry.first == signature; });
+      if (match != found.end()) {
+        match->second.push_back(index);
+      } else {
+        found.emplace_back(signature, std::vector<std::size_t>{index});
+      }
+    }
+    for (auto& entry : found) {
+      if (entry.second.size() >= 2) classes.push_back(std::move(entry.second));
+    }
+  }
+  SortClasses(classes);
+  return classes;
+}
+
+std::optional<MatchClasses> ExactMatchClasses(const std::vector<std::string_view>& paths,
+                                              ByteCount size, const KeepGoing& keepGoing) {
+  return ExactComparer(paths, size, keepGoing).Run();
+}
+
+}  // namespace veltrix::scan

@@ -1,0 +1,24 @@
+#pragma once
+
+// Sorting the collected files by size and turning every set of identical
+// files into a numbered duplicate group.
+
+#include "scan/ScanPacer.h"
+#include "scan/ScanTables.h"
+
+namespace veltrix::scan {
+
+struct FindSetup {
+  int accuracy = 0;             // a sample count, or kAccuracyExact
+  bool searchZeroByte = false;  // all empty files form one group, without reading
+};
+
+/// Sorts `files` by size (ties by path), compares the files of each size and
+/// appends the groups to `duplicates`: numbered from 0 without gaps, in
+/// ascending size, and inside one size in the order of each group's first
+/// member; members in table order. Only files of exactly equal size are ever
+/// compared. After a confirmed stop the groups recorded so far are kept.
+void FindDuplicates(FileTable& files, DuplicateTable& duplicates, const FindSetup& setup,
+                    ScanPacer& pacer);
+
+}  // namespace veltrix::scan

@@ -1,0 +1,56 @@
+#include "scan/DuplicateScanner.h"
+
+#include "formats/FormatCategories.h"
+#include "scan/DuplicateFinder.h"
+#include "scan/FolderTables.h"
+#include "scan/ScanPacer.h"
+
+namespace veltrix::scan {
+
+DuplicateScanner::DuplicateScanner()
+    : searchFolders_(kFolderTableCapacity),
+      excludeFolders_(kFolderTableCapacity),
+      files_(kTableCapacity),
+      duplicates_(kTableCapacity) {}
+
+ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& observer,
+                                      platform::Yielder& yielder, const platform::Clock& clock) {
+  struct RunningFlag {
+    bool& flag;
+    explicit RunningFlag(bool& f) : flag(f) { flag = true; }
+    ~RunningFlag() { flag = false; }
+  } running(running_);
+
+  stopRequested_.store(false);
+  aborted_.store(false);
+  files_.Clear();
+  duplicates_.Clear();
+  BuildSearchFolderTable(request.searchFolders, request.includeSubFolders, searchFolders_);
+  BuildExcludeFolderTable(request.excludeFolders, excludeFolders_);
+
+  const ScanSettings settings = request.settings;  // the scan's own copy
+  ScanPacer pacer(observer, yielder, clock, settings.crashProtection, stopRequested_, aborted_);
+
+  WalkSetup walk;
+  walk.searchFolders = &searchFolders_;
+  walk.excludeFolders = &excludeFolders_;
+  walk.includeSubFolders = request.includeSubFolders;
+  walk.patterns = formats::PatternsOf(request.formatCategory);
+  walk.searchHidden = settings.searchHidden;
+  walk.searchReadOnly = settings.searchReadOnly;
+  walk.maxResults = settings.maxResults;
+
+  ScanOutcome outcome;
+  outcome.walkEnd = WalkFolders(walk, files_, pacer);
+  FindDuplicates(files_, duplicates_, {settings.accuracy, settings.searchZeroByte}, pacer);
+
+  outcome.end = aborted_.load() ? ScanEnd::Aborted : ScanEnd::Completed;
+  ScanProgress& progress = pacer.progress();
+  progress.percent = 100;
+  progress.remainingSeconds = 0;
+  observer.OnProgress(progress);  // the elapsed time keeps its last shown value
+  outcome.progress = progress;
+  return outcome;
+}
+
+}  // namespace veltrix::scan
