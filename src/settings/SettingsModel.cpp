@@ -1,0 +1,158 @@
+#include "settings/SettingsModel.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings/SettingsStore.h"
+
+namespace veltrix::settings {
+namespace {
+
+constexpr std::string_view kTrue = "True";
+constexpr std::string_view kFalse = "False";
+constexpr std::string_view kChecked = "1";
+constexpr std::string_view kCleared = "0";
+
+struct OptionKey {
+  AccuracyOption option;
+  std::string_view key;
+};
+// Load order and save order: the last one reading "True" wins.
+constexpr std::array<OptionKey, 4> kOptionKeys{{
+    {AccuracyOption::Low, "optLow"},
+    {AccuracyOption::Moderate, "optModerate"},
+    {AccuracyOption::High, "optHigh"},
+    {AccuracyOption::Exact, "optExact"},
+}};
+
+constexpr std::string_view kMaxResultsKey = "sldMaxResults";
+constexpr std::string_view kCrashProtectionKey = "chkCrashProtection";
+constexpr std::string_view kZeroByteKey = "chkZeroByteFiles";
+constexpr std::string_view kHiddenKey = "chkHiddenFiles";
+constexpr std::string_view kReadOnlyKey = "chkReadOnlyFiles";
+
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool IsDigits(std::string_view text) {
+  return text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<int> ParseMaxResults(std::string_view text) {
+  text = TrimBlanks(text);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '+' || negative)) text.remove_prefix(1);
+  const std::size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction =
+      dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  if (!IsDigits(whole) || !IsDigits(fraction) || (whole.empty() && fraction.empty())) {
+    return std::nullopt;
+  }
+  // Truncating drops the fraction; a negative number is out of range anyway.
+  std::int64_t value = 0;
+  if (!whole.empty()) {
+    const auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), value);
+    if (error != std::errc() || end != whole.data() + whole.size()) return std::nullopt;
+  }
+  if (negative) value = -value;
+  // A value the slider can't hold is treated like a missing one rather than
+  // clamped: it was not written by the program, and guessing which end the
+  // user meant would be wrong half the time.
+  if (value < kMinMaxResults || value > kMaxMaxResults) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+std::optional<int> AccuracyOf(AccuracyOption option) {
+  switch (option) {
+    case AccuracyOption::Low: return scan::kAccuracyLow;
+    case AccuracyOption::Moderate: return scan::kAccuracyModerate;
+    case AccuracyOption::High: return scan::kAccuracyHigh;
+    case AccuracyOption::Exact: return scan::kAccuracyExact;
+    case AccuracyOption::None: break;
+  }
+  return std::nullopt;
+}
+
+void SettingsModel::LoadSettings() {
+  const auto read = [&](std::string_view key) { return store_.ReadIni(kSettingsSection, key); };
+  const std::string maxResults = read(kMaxResultsKey);
+  std::array<std::string, kOptionKeys.size()> options;
+  for (std::size_t i = 0; i < kOptionKeys.size(); ++i) options[i] = read(kOptionKeys[i].key);
+  const std::string crashProtection = read(kCrashProtectionKey);
+  const std::string zeroByte = read(kZeroByteKey);
+  const std::string hidden = read(kHiddenKey);
+  const std::string readOnly = read(kReadOnlyKey);
+
+  format.Restore(store_.ReadIni(kIncludeSection, kIncludeFormatKey), record);
+
+  const std::optional<int> slider = ParseMaxResults(maxResults);
+  if (!slider) return;  // the dialog and the record keep what they hold
+  dialog.sldMaxResults = *slider;
+
+  dialog.accuracy = AccuracyOption::None;
+  for (std::size_t i = 0; i < kOptionKeys.size(); ++i) {
+    if (options[i] == kTrue) dialog.accuracy = kOptionKeys[i].option;
+  }
+  dialog.chkCrashProtection = crashProtection == kChecked;
+  dialog.chkZeroByteFiles = zeroByte == kChecked;
+  dialog.chkHiddenFiles = hidden == kChecked;
+  dialog.chkReadOnlyFiles = readOnly == kChecked;
+
+  CopySettingsFromDialog();
+}
+
+void SettingsModel::CopySettingsFromDialog() {
+  record.intMaxResults = dialog.sldMaxResults;
+  if (const std::optional<int> accuracy = AccuracyOf(dialog.accuracy)) record.intAccuracy = *accuracy;
+  record.isCrashProtection = dialog.chkCrashProtection;
+  record.isSearchZeroByte = dialog.chkZeroByteFiles;
+  record.isSearchHidden = dialog.chkHiddenFiles;
+  record.isSearchReadOnly = dialog.chkReadOnlyFiles;
+}
+
+void SettingsModel::AcceptSettingsDialog() {
+  CopySettingsFromDialog();
+
+  const auto box = [](bool checked) { return std::string(checked ? kChecked : kCleared); };
+  std::vector<std::pair<std::string, std::string>> values;
+  values.emplace_back(kMaxResultsKey, std::to_string(dialog.sldMaxResults));
+  for (const OptionKey& option : kOptionKeys) {
+    values.emplace_back(option.key, dialog.accuracy == option.option ? kTrue : kFalse);
+  }
+  values.emplace_back(kCrashProtectionKey, box(dialog.chkCrashProtection));
+  values.emplace_back(kZeroByteKey, box(dialog.chkZeroByteFiles));
+  values.emplace_back(kHiddenKey, box(dialog.chkHiddenFiles));
+  values.emplace_back(kReadOnlyKey, box(dialog.chkReadOnlyFiles));
+  store_.SaveIniValues(kSettingsSection, values);
+}
+
+scan::ScanSettings ToScanSettings(const SettingsRecord& record) {
+  scan::ScanSettings settings;
+  settings.maxResults = record.intMaxResults;
+  settings.accuracy = record.intAccuracy;
+  settings.crashProtection = record.isCrashProtection;
+  settings.searchZeroByte = record.isSearchZeroByte;
+  settings.searchHidden = record.isSearchHidden;
+  settings.searchReadOnly = record.isSearchReadOnly;
+  return settings;
+}
+
+scan::ScanRequest ToScanRequest(const SettingsRecord& record, bool isCheckSubFolders) {
+  scan::ScanRequest request;
+  request.includeSubFolders = isCheckSubFolders;
+  request.formatCategory = record.lgFormat;
+  request.settings = ToScanSettings(record);
+  return request;
+}
+
+}  // namespace veltrix::settings

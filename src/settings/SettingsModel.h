@@ -1,0 +1,76 @@
+#pragma once
+
+// The settings record, the settings dialog's controls and the format choice,
+// kept in step with settings.ini. The Qt dialogs sit on this model and only
+// mirror its state.
+
+#include <optional>
+#include <string_view>
+
+#include "scan/ScanSettings.h"
+#include "settings/FormatChoice.h"
+#include "settings/SettingsRecord.h"
+
+namespace veltrix::settings {
+
+class SettingsStore;
+
+inline constexpr std::string_view kSettingsSection = "Settings";
+
+/// A stored "sldMaxResults" as the slider value it stands for: a decimal
+/// number with an optional fraction, truncated ("12345.9" gives 12345),
+/// blanks around it allowed. nullopt for anything else ("50000abc", "",
+/// "1e5") and for a number outside kMinMaxResults..kMaxMaxResults.
+std::optional<int> ParseMaxResults(std::string_view text);
+
+/// The accuracy value an option stands for; nullopt for None.
+std::optional<int> AccuracyOf(AccuracyOption option);
+
+class SettingsModel {
+ public:
+  explicit SettingsModel(SettingsStore& store) : store_(store) {}
+
+  SettingsRecord record;       // what the next scan uses
+  SettingsDialogState dialog;  // the dialog's controls: the working copy
+  FormatChoice format;         // lblIncludeFormats and the format dialog
+
+  /// Loads settings.ini into the dialog, the format choice and the record.
+  /// The category is restored first; then a missing, non-numeric or
+  /// out-of-range "sldMaxResults" ends the loading, leaving the dialog and
+  /// the record as they are. Otherwise the last accuracy option reading
+  /// exactly "True" (optLow, optModerate, optHigh, optExact) is selected, or
+  /// none; the check boxes are checked by exactly "1"; and the dialog is
+  /// copied into the record.
+  void LoadSettings();
+
+  /// Copies the dialog into the record. With no accuracy option selected,
+  /// intAccuracy keeps its value. lgFormat is not touched.
+  void CopySettingsFromDialog();
+
+  /// OK of the settings dialog: copies the dialog into the record and saves
+  /// its nine keys ("sldMaxResults", "optLow", "optModerate", "optHigh",
+  /// "optExact", then the four check boxes) in one write.
+  void AcceptSettingsDialog();
+
+  /// Cancel of the settings dialog: nothing is written and the record is
+  /// not touched. The changed controls stay in `dialog`, so the next scan
+  /// start (CopySettingsFromDialog) uses them until LoadSettings runs again.
+  void CancelSettingsDialog() {}
+
+  /// OK of the format dialog with the option at `selectedIndex` selected.
+  void AcceptFormatDialog(int selectedIndex) { format.Accept(selectedIndex, record, store_); }
+  /// The option the format dialog selects when it opens.
+  int FormatDialogSelectionOnOpen() { return format.SelectionForOpening(); }
+
+ private:
+  SettingsStore& store_;
+};
+
+/// The record as the scan's own settings.
+scan::ScanSettings ToScanSettings(const SettingsRecord& record);
+
+/// A scan request carrying the record's settings, its format category and
+/// the sub-directory flag; the caller adds the folders.
+scan::ScanRequest ToScanRequest(const SettingsRecord& record, bool isCheckSubFolders);
+
+}  // namespace veltrix::settings

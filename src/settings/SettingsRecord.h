@@ -1,0 +1,44 @@
+#pragma once
+
+// The settings record the main window keeps for the next scan, and the state
+// of the settings dialog's controls, which are the working copy the record is
+// refreshed from.
+
+namespace veltrix::settings {
+
+/// Range and designed value of the Max Results slider.
+inline constexpr int kMinMaxResults = 1000;
+inline constexpr int kMaxMaxResults = 900000;
+inline constexpr int kDesignedMaxResults = 50000;
+
+/// The record's members all start at zero/false: the first scan gets its
+/// values from the dialog's designed state, through CopySettingsFromDialog.
+struct SettingsRecord {
+  int intMaxResults = 0;
+  int intAccuracy = 0;  // a scan::kAccuracy* value
+  bool isCrashProtection = false;
+  bool isSearchZeroByte = false;
+  bool isSearchHidden = false;
+  bool isSearchReadOnly = false;
+  int lgFormat = 0;  // format category, 0 to 9
+
+  bool operator==(const SettingsRecord&) const = default;
+};
+
+/// The accuracy option button that is selected. A settings file can leave
+/// all of them cleared, hence None.
+enum class AccuracyOption { None, Low, Moderate, High, Exact };
+
+/// The controls of the settings dialog, in their designed state.
+struct SettingsDialogState {
+  int sldMaxResults = kDesignedMaxResults;
+  AccuracyOption accuracy = AccuracyOption::Low;
+  bool chkCrashProtection = true;
+  bool chkZeroByteFiles = false;
+  bool chkHiddenFiles = false;
+  bool chkReadOnlyFiles = false;
+
+  bool operator==(const SettingsDialogState&) const = default;
+};
+
+}  // namespace veltrix::settings
