@@ -80,6 +80,10 @@ class ResultList {
   /// Marks a row resolved ("Managed" becomes "Yes").
   void SetManaged(std::size_t row);
   void SetBackground(std::size_t row, RowColor color);
+  /// The same edits without a notice, for loops that yield per row and then
+  /// announce the whole range once with NotifyChanged (the grid's refresh).
+  void SetCheckedWithoutNotice(std::size_t row, bool checked) { rows_.at(row).checked = checked; }
+  void SetBackgroundWithoutNotice(std::size_t row, RowColor color) { rows_.at(row).background = color; }
   /// Sets every row's checked state, with one change notice for the whole list.
   void SetAllChecked(bool checked);
   /// Removes the rows for which `remove` is true; the others keep their order.

@@ -27,6 +27,9 @@ class Step3Surface {
   /// Shows one banner (hiding the other three), or none.
   virtual void ShowBanner(Banner banner) = 0;
   virtual void SetGridVisible(bool visible) = 0;
+  /// Empties the preview's detail lines (lblFile, lblDimension, lblModified)
+  /// and clears the icon box; the image viewer keeps what it shows.
+  virtual void ClearPreviewDetails() {}
 };
 
 /// A surface that remembers only the last value of each element; for the
@@ -41,6 +44,7 @@ class RecordingStep3Surface : public Step3Surface {
   void SetProgressVisible(bool visible) override { progressVisible = visible; }
   void ShowBanner(Banner shown) override { banner = shown; }
   void SetGridVisible(bool visible) override { gridVisible = visible; }
+  void ClearPreviewDetails() override { ++previewClears; }
 
   std::string status;
   long statusChanges = 0;
@@ -49,6 +53,7 @@ class RecordingStep3Surface : public Step3Surface {
   bool progressVisible = false;
   Banner banner = Banner::None;
   bool gridVisible = true;
+  long previewClears = 0;
 };
 
 }  // namespace veltrix::results

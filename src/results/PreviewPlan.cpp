@@ -1,0 +1,39 @@
+#include "results/PreviewPlan.h"
+
+#include <algorithm>
+
+#include "formats/FormatCategories.h"
+#include "paths/PathHelpers.h"
+
+namespace veltrix::results {
+
+PreviewPlan PlanPreview(const ResultList& list, std::optional<std::size_t> focused,
+                        bool fileExists, std::string_view upperExtension) {
+  if (list.empty() || !focused || *focused >= list.size()) return {};
+  const ResultRow& row = list.at(*focused);
+  if (row.managed || !fileExists) return {PreviewAction::Clear, {}, {}};
+  if (formats::IsPhotoExtension(upperExtension)) {
+    return {PreviewAction::ShowImage, row.fullPath, {}};
+  }
+  return {PreviewAction::ShowIcon, row.fullPath,
+          "File Type: " + formats::GetFileTypeName(row.fullPath)};
+}
+
+PreviewPlan PlanPreviewOfFocusedRow(const ResultList& list) {
+  const std::optional<std::size_t> focused = list.focused();
+  if (!focused) return {};
+  const ResultRow& row = list.at(*focused);
+  const bool needsFile = !row.managed;
+  const bool exists = needsFile && paths::PathExists(row.fullPath);
+  return PlanPreview(list, focused, exists, exists ? UpperExtensionOf(row.fullPath) : "");
+}
+
+std::string UpperExtensionOf(std::string_view fullPath) {
+  std::string extension = paths::GetExtension(fullPath);
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  });
+  return extension;
+}
+
+}  // namespace veltrix::results

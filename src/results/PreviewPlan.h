@@ -1,0 +1,47 @@
+#pragma once
+
+// What the preview pane does when the focused row changes. The pane's widgets
+// carry the plan out; the "Modified: " line is theirs too, since its date
+// format follows the user's locale.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "results/ResultRow.h"
+
+namespace veltrix::results {
+
+enum class PreviewAction {
+  /// No rows, or no row focused: the pane stays as it is.
+  Nothing,
+  /// Empty the three detail lines and release the viewer. For a resolved row,
+  /// and for a file that no longer exists: leaving the previous file's details
+  /// on screen would show them beside a different row.
+  Clear,
+  /// Show the viewer with the image (photo extensions, any letter case).
+  ShowImage,
+  /// Show the file's icon with fileTypeLine.
+  ShowIcon,
+};
+
+struct PreviewPlan {
+  PreviewAction action = PreviewAction::Nothing;
+  std::string fullPath;      // lblFile, and the file to load or take the icon of
+  std::string fileTypeLine;  // "File Type: " + GetFileTypeName, for ShowIcon
+};
+
+/// `fileExists` and `upperExtension` describe the focused row's file; they are
+/// not looked at for a resolved row.
+PreviewPlan PlanPreview(const ResultList& list, std::optional<std::size_t> focused,
+                        bool fileExists, std::string_view upperExtension);
+
+/// PlanPreview for the list's focused row, asking the file system whether the
+/// file exists.
+PreviewPlan PlanPreviewOfFocusedRow(const ResultList& list);
+
+/// The upper-case text after the last dot of the path (GetExtension).
+std::string UpperExtensionOf(std::string_view fullPath);
+
+}  // namespace veltrix::results

@@ -1,0 +1,119 @@
+#include "results/Selection.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "results/GroupColors.h"
+#include "results/Summary.h"
+
+namespace veltrix::results {
+namespace {
+
+void NotifyAllChanged(ResultList& list) {
+  if (!list.empty()) list.NotifyChanged(0, list.size() - 1);
+}
+
+void SetEveryRowChecked(const Step3Context& context, bool checked) {
+  if (context.list.empty()) return;
+  for (std::size_t i = 0; i < context.list.size(); ++i) {
+    context.list.SetCheckedWithoutNotice(i, checked);
+    context.yielder.Yield();
+  }
+  NotifyAllChanged(context.list);
+  UpdateStep3Summary(context);
+}
+
+/// Unresolved rows from `first` on while the group stays `group`; yields per row.
+std::size_t CountUnresolvedInGroup(const ResultList& list, std::size_t first, int group,
+                                   platform::Yielder& yielder) {
+  std::size_t count = 0;
+  for (std::size_t k = first; k < list.size() && list.at(k).group == group; ++k) {
+    if (!list.at(k).managed) ++count;
+    yielder.Yield();
+  }
+  return count;
+}
+
+}  // namespace
+
+std::size_t CountSelectedRows(const ResultList& list) {
+  return static_cast<std::size_t>(std::count_if(list.rows().begin(), list.rows().end(), IsSelected));
+}
+
+std::size_t CountCheckedRows(const ResultList& list) {
+  return static_cast<std::size_t>(std::count_if(
+      list.rows().begin(), list.rows().end(), [](const ResultRow& row) { return row.checked; }));
+}
+
+paths::ByteCount SumUnresolvedSize(const ResultList& list, platform::Yielder& yielder) {
+  paths::ByteCount sum = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!list.at(i).managed) sum += list.at(i).sizeBytes;
+    yielder.Yield();
+  }
+  return sum;
+}
+
+paths::ByteCount SumSelectedSize(const ResultList& list, platform::Yielder& yielder) {
+  paths::ByteCount sum = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (IsSelected(list.at(i))) sum += list.at(i).sizeBytes;
+    yielder.Yield();
+  }
+  return sum;
+}
+
+void SelectAll(const Step3Context& context) { SetEveryRowChecked(context, true); }
+
+void SelectNone(const Step3Context& context) { SetEveryRowChecked(context, false); }
+
+void SelectAllDuplicates(const Step3Context& context) {
+  ResultList& list = context.list;
+  if (list.empty()) return;
+  SelectNone(context);
+  std::optional<int> lastOriginalGroup;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const ResultRow& row = list.at(i);
+    const bool isOriginal = !row.managed && row.group != lastOriginalGroup;
+    if (isOriginal) {
+      lastOriginalGroup = row.group;
+    } else {
+      list.SetCheckedWithoutNotice(i, true);
+    }
+    context.yielder.Yield();
+  }
+  NotifyAllChanged(list);
+  UpdateStep3Summary(context);
+}
+
+void MarkLoneSurvivors(ResultList& list, platform::Yielder& yielder) {
+  if (list.empty()) return;
+  std::optional<int> lastGroup;
+  for (std::size_t j = 0; j < list.size(); ++j) {
+    const ResultRow& row = list.at(j);
+    const bool isFirstUnresolvedOfGroup = row.group != lastGroup && !row.managed;
+    if (isFirstUnresolvedOfGroup) {
+      const int group = row.group;
+      lastGroup = group;
+      const bool isLone = CountUnresolvedInGroup(list, j, group, yielder) == 1;
+      if (isLone && j < list.size()) list.SetManaged(j);
+    }
+    yielder.Yield();
+  }
+}
+
+void RemoveResolvedRows(ResultList& list, platform::Yielder& yielder) {
+  if (list.empty()) return;
+  for (std::size_t i = 0; i < list.size(); ++i) yielder.Yield();
+  const std::size_t removed = list.RemoveIf([](const ResultRow& row) { return row.managed; });
+  for (std::size_t i = 0; i < removed; ++i) yielder.Yield();
+}
+
+void ClearResolved(const Step3Context& context) {
+  MarkLoneSurvivors(context.list, context.yielder);
+  RemoveResolvedRows(context.list, context.yielder);
+  RecolorGroups(context.list, context.yielder);
+  UpdateStep3Summary(context);
+}
+
+}  // namespace veltrix::results
