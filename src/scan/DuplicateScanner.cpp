@@ -14,7 +14,8 @@ DuplicateScanner::DuplicateScanner()
       duplicates_(kTableCapacity) {}
 
 ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& observer,
-                                      platform::Yielder& yielder, const platform::Clock& clock) {
+                                      platform::Yielder& yielder, const platform::Clock& clock,
+                                      ScanStages stages) {
   struct RunningFlag {
     bool& flag;
     explicit RunningFlag(bool& f) : flag(f) { flag = true; }
@@ -42,7 +43,9 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
 
   ScanOutcome outcome;
   outcome.walkEnd = WalkFolders(walk, files_, pacer);
-  FindDuplicates(files_, duplicates_, {settings.accuracy, settings.searchZeroByte}, pacer);
+  if (stages == ScanStages::WalkAndCompare) {
+    FindDuplicates(files_, duplicates_, {settings.accuracy, settings.searchZeroByte}, pacer);
+  }
 
   outcome.end = aborted_.load() ? ScanEnd::Aborted : ScanEnd::Completed;
   ScanProgress& progress = pacer.progress();

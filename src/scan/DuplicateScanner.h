@@ -20,6 +20,11 @@ enum class ScanEnd {
   Aborted,    // the user confirmed the stop question
 };
 
+enum class ScanStages {
+  WalkAndCompare,
+  WalkOnly,  // collect the files and stop there (benchmarks of the walk)
+};
+
 struct ScanOutcome {
   ScanEnd end = ScanEnd::Completed;
   WalkEnd walkEnd = WalkEnd::Complete;
@@ -34,7 +39,8 @@ class DuplicateScanner {
   /// over from before is dropped first, so a scan never opens with the stop
   /// question.
   ScanOutcome RunScan(const ScanRequest& request, ScanObserver& observer,
-                      platform::Yielder& yielder, const platform::Clock& clock);
+                      platform::Yielder& yielder, const platform::Clock& clock,
+                      ScanStages stages = ScanStages::WalkAndCompare);
 
   /// The Stop button (and Ctrl-C): the running scan asks at its next check.
   /// Safe to call from a signal handler.

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scan/ScanSettings.h"
+
+namespace veltrix::cli {
+
+struct CliOptions {
+  scan::ScanRequest request;
+  bool json = false;
+  std::string outputFile;           // empty: standard output
+  std::optional<bool> progress;     // unset: on when stderr is a terminal
+  bool walkOnly = false;            // benchmarks: walk and count, no comparison
+};
+
+/// What parsing the command line came to.
+struct ParseResult {
+  enum class Kind { Run, Exit } kind = Kind::Run;
+  int exitCode = 0;  // for Exit: 0 after --help/--version, 2 after an error
+  CliOptions options;
+};
+
+/// Parses and checks the command line. Errors are written to stderr as one
+/// line; --help and --version to stdout.
+ParseResult ParseCommandLine(int argc, char** argv);
+
+}  // namespace veltrix::cli
