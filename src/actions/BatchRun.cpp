@@ -1,0 +1,57 @@
+#include "actions/BatchRun.h"
+
+#include "actions/ActionContext.h"
+#include "platform/Yielder.h"
+#include "results/ResultRow.h"
+
+namespace veltrix::actions {
+namespace {
+
+/// Puts the grid back in place of the bar and the banner, however the run ends.
+class BatchScreen {
+ public:
+  BatchScreen(results::Step3Surface& surface, results::Banner banner, std::size_t maximum)
+      : surface_(surface), maximum_(static_cast<long>(maximum)) {
+    surface_.SetProgressPosition(0);
+    surface_.SetProgressMaximum(maximum_);
+    surface_.SetProgressVisible(true);
+    surface_.SetGridVisible(false);
+    surface_.ShowBanner(banner);
+  }
+  ~BatchScreen() {
+    surface_.SetProgressPosition(static_cast<double>(maximum_));
+    surface_.SetGridVisible(true);
+    surface_.ShowBanner(results::Banner::None);
+    surface_.SetProgressVisible(false);
+  }
+  BatchScreen(const BatchScreen&) = delete;
+  BatchScreen& operator=(const BatchScreen&) = delete;
+
+ private:
+  results::Step3Surface& surface_;
+  long maximum_;
+};
+
+}  // namespace
+
+std::size_t RunBatch(ActionContext& context, results::Banner banner, std::size_t maximum,
+                     const std::function<bool(const std::string& fullPath)>& act) {
+  BatchScreen screen(context.surface, banner, maximum);
+  std::size_t handled = 0;
+  const std::size_t count = context.rows.size();
+  for (std::size_t i = 0; i < count && i < context.rows.size(); ++i) {
+    const results::ResultRow& row = context.rows.at(i);
+    if (row.checked && !row.managed) {
+      context.surface.SetProgressPosition(static_cast<double>(i));
+      const std::string fullPath = row.fullPath;
+      if (act(fullPath) && i < context.rows.size()) {
+        context.rows.SetManaged(i);
+        ++handled;
+      }
+    }
+    context.yielder.Yield();
+  }
+  return handled;
+}
+
+}  // namespace veltrix::actions

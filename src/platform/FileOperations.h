@@ -1,0 +1,38 @@
+#pragma once
+
+// The file operations the file actions run. None of them ever replaces an
+// existing file, except WriteFileReplacing, whose caller asked for exactly that
+// file. Every operation reports success as a bool and never throws.
+
+#include <string>
+#include <string_view>
+
+namespace veltrix::platform {
+
+class FileOperations {
+ public:
+  virtual ~FileOperations() = default;
+
+  /// True when anything has that name (a dangling link counts: the name is taken).
+  virtual bool Exists(const std::string& path) = 0;
+  /// True when the entry exists and its owner may not write it (the Linux
+  /// counterpart of the read-only attribute).
+  virtual bool IsWriteProtected(const std::string& path) = 0;
+  /// Removes that one name. Never a folder, never recursive.
+  virtual bool RemoveFile(const std::string& path) = 0;
+  /// Copies a regular file to `target`, keeping its modification time and
+  /// permissions. Fails when `target` exists; never leaves part of a file under
+  /// the name `target`.
+  virtual bool CopyFile(const std::string& source, const std::string& target) = 0;
+  /// Renames a file; fails when `target` exists.
+  virtual bool RenameFile(const std::string& source, const std::string& target) = 0;
+  /// Moves a file; fails when `target` exists. Across file systems it copies and
+  /// then removes the source; when the source can't be removed the copy is
+  /// removed again and the move fails, so there are never two files.
+  virtual bool MoveFile(const std::string& source, const std::string& target) = 0;
+  /// Writes `content` to `path` through a temporary file in the same folder that
+  /// is renamed into place, replacing a file of that name.
+  virtual bool WriteFileReplacing(const std::string& path, std::string_view content) = 0;
+};
+
+}  // namespace veltrix::platform
