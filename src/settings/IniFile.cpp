@@ -35,7 +35,7 @@ struct Line {
   LineKind kind = LineKind::Other;
   std::string_view name;   // section or key name, trimmed
   std::string_view value;  // key lines: the trimmed value
-  std::size_t valueStart = 0;  // key lines: offset in body just after "="
+  std::size_t valueStart = 0;  // key lines: where the value begins in body
 };
 
 Line Classify(std::string_view body, std::string_view ending) {
@@ -57,7 +57,9 @@ Line Classify(std::string_view body, std::string_view ending) {
   if (key.empty()) return line;
   line.kind = LineKind::Key;
   line.name = key;
-  line.valueStart = equals + 1;
+  // The blanks after "=" belong to the line's layout, not to the value.
+  const std::size_t valueStart = body.find_first_not_of(kBlanks, equals + 1);
+  line.valueStart = valueStart == std::string_view::npos ? body.size() : valueStart;
   line.value = Trim(body.substr(equals + 1));
   return line;
 }

@@ -1,0 +1,143 @@
+#include "settings/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "settings/AtomicFile.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsTestSupport.h"
+#include "support/TempTree.h"
+
+namespace veltrix::settings {
+namespace {
+
+using testing::readFile;
+using testing::TempTree;
+
+template <std::size_t N>
+std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+std::size_t EntriesIn(const std::string& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
+TEST(ReadIni, ReadsValuesTheWayTheProfileFunctionsDo) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"blanks around names and value", " [ Settings ] \n  Key  =  some value \t\n", "some value"},
+      {"CRLF line ends", "[Settings]\r\nKey=v\r\n", "v"},
+      {"the first of two equal keys", "[Settings]\nKey=first\nkey=second\n", "first"},
+      {"a key of another section", "[Other]\nKey=x\n[Settings]\nOther=y\n", ""},
+      {"a key before any section", "Key=x\n[Settings]\n", ""},
+      {"a commented-out key", "[Settings]\n;Key=x\n", ""},
+      {"a later section of the same name", "[Settings]\nA=1\n[Other]\n[settings]\nKey=x\n", "x"},
+      {"NUL characters removed", Bytes("[Settings]\nKey=a\0b\0\n"), "ab"},
+      {"cut at 400 characters", "[Settings]\nKey=" + std::string(450, 'x') + "\n",
+       std::string(400, 'x')},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[Settings]\nKey=v", "v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    tree.write("settings.ini", c.file);
+    EXPECT_EQ(SettingsStore(tree.folder()).ReadIni("Settings", "Key"), c.expected);
+  }
+}
+
+TEST(SetIniValue, PlacesNewKeysAndSectionsAndKeepsEverythingElse) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"empty file", "", "[S]\nK=v\n"},
+      {"new key at the end of its section, before the blank line",
+       "[S]\nA=1\n\n[T]\nB=2\n", "[S]\nA=1\nK=v\n\n[T]\nB=2\n"},
+      {"existing key keeps its spelling and spacing", "[s]\n k = old\n", "[s]\n k = v\n"},
+      {"new section at the end", "; note\n[T]\nB=2", "; note\n[T]\nB=2\n\n[S]\nK=v\n"},
+      {"last line without a line end", "[S]\nA=1", "[S]\nA=1\nK=v"},
+      {"CRLF file", "[S]\r\nA=1\r\n", "[S]\r\nA=1\r\nK=v\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SetIniValue(c.before, "S", "K", "v"), c.after);
+  }
+}
+
+TEST(SaveIni, CreatesTheFileAndRefusesEntriesThatWouldBreakIt) {
+  TempTree tree;
+  SettingsStore store(tree.folder());
+  EXPECT_TRUE(store.SaveIni("SubFolder", "isCheckSubFolders", "True"));
+  EXPECT_FALSE(store.SaveIni("Settings", "Key", "two\nlines"));
+  EXPECT_FALSE(store.SaveIni("Set]tings", "Key", "x"));
+  EXPECT_FALSE(store.SaveIni("Settings", "K=ey", "x"));
+  EXPECT_EQ(readFile(tree.path("settings.ini")), "[SubFolder]\nisCheckSubFolders=True\n");
+  EXPECT_EQ(EntriesIn(tree.folder()), 1u);  // no temporary file left behind
+}
+
+TEST(SaveIni, FailedWriteInReadOnlyFolderKeepsTheOldFile) {
+  TempTree tree;
+  const std::string old = "[Settings]\nsldMaxResults=2000\n";
+  tree.write("settings.ini", old);
+  ASSERT_EQ(chmod(tree.root().c_str(), 0555), 0);
+  if (!testing::PermissionsAreEnforced(tree.folder(), W_OK)) {
+    GTEST_SKIP() << "permissions do not stop writes for this user";
+  }
+  SettingsStore store(tree.folder());
+
+  EXPECT_FALSE(store.SaveIni("Settings", "sldMaxResults", "3000"));
+
+  EXPECT_EQ(readFile(tree.path("settings.ini")), old);
+  EXPECT_EQ(store.ReadIni("Settings", "sldMaxResults"), "2000");
+  EXPECT_EQ(EntriesIn(tree.folder()), 1u);
+}
+
+TEST(SaveIni, FileThatCannotBeReadInFullIsNeverOverwritten) {
+  TempTree tree;
+  const std::string huge = "[Settings]\nsldMaxResults=2000\n" + std::string(kMaxSettingsFileBytes, ';');
+  tree.write("settings.ini", huge);
+  SettingsStore store(tree.folder());
+
+  EXPECT_EQ(store.ReadIni("Settings", "sldMaxResults"), "");
+  EXPECT_FALSE(store.SaveIni("Settings", "sldMaxResults", "3000"));
+  EXPECT_EQ(readFile(tree.path("settings.ini")), huge);
+}
+
+TEST(SaveIni, ReplacesTheTargetOfASymbolicLinkAndKeepsItsMode) {
+  TempTree tree;
+  const std::string real = tree.write("elsewhere/real.ini", "[S]\nA=1\n");
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  tree.mkdir("data");
+  std::filesystem::create_symlink(real, tree.path("data/settings.ini"));
+  SettingsStore store(tree.folder() + "data/");
+
+  ASSERT_TRUE(store.SaveIni("S", "B", "2"));
+
+  EXPECT_TRUE(std::filesystem::is_symlink(tree.path("data/settings.ini")));
+  EXPECT_EQ(readFile(real), "[S]\nA=1\nB=2\n");
+  struct stat info {};
+  ASSERT_EQ(stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(SettingsStore, WithoutFolderReadsNothingAndWritesNothing) {
+  SettingsStore store("");
+  EXPECT_EQ(store.ReadIni("Settings", "sldMaxResults"), "");
+  EXPECT_FALSE(store.SaveIni("Settings", "sldMaxResults", "2000"));
+}
+
+}  // namespace
+}  // namespace veltrix::settings
