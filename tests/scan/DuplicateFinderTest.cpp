@@ -1,0 +1,175 @@
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "scan/ContentComparison.h"
+#include "scan/ScanTestSupport.h"
+#include "support/TempTree.h"
+
+namespace veltrix::scan {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::Groups;
+using testing::RequestFor;
+using testing::ScanFixture;
+
+/// `size` bytes of a repeatable pattern, with optional changed bytes.
+std::string Content(std::size_t size, std::initializer_list<std::pair<std::size_t, char>> changes = {}) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i * 7) % 26);
+  for (const auto& [at, byte] : changes) text[at] = byte;
+  return text;
+}
+
+class FindDuplicatesTest : public ::testing::Test {
+ protected:
+  veltrix::testing::TempTree tree;
+  ScanFixture fixture;
+
+  std::vector<std::vector<std::string>> Scan(int accuracy, bool zeroByte = false) {
+    ScanRequest request = RequestFor({tree.folder()}, accuracy);
+    request.settings.searchZeroByte = zeroByte;
+    fixture.Run(request);
+    return Groups(fixture.scanner.duplicates());
+  }
+};
+
+TEST_F(FindDuplicatesTest, EqualSizesAreComparedAndCountersFollow) {
+  tree.write("ten", Content(10));
+  const std::string a = tree.write("a", Content(20));
+  const std::string b = tree.write("b", Content(20));
+  const std::string c = tree.write("c", Content(20));
+  EXPECT_THAT(Scan(kAccuracyLow), ElementsAre(ElementsAre(a, b, c)));
+  const ScanProgress& last = fixture.observer.last;
+  EXPECT_EQ(last.duplicates, 3);
+  EXPECT_EQ(last.groups, 1);
+  EXPECT_EQ(last.spaceUsed, 60);
+  EXPECT_EQ(last.filesScanned, 4);
+  EXPECT_EQ(last.totalFiles, 4);
+  EXPECT_EQ(last.percent, 100);
+}
+
+TEST_F(FindDuplicatesTest, IdenticalFilesAreFoundWhateverLiesBetweenThem) {
+  // Sorted by path: a, b, c. a and c are identical, b differs: one group {a, c}.
+  const std::string a = tree.write("a", Content(64));
+  tree.write("b", Content(64, {{3, '#'}}));
+  const std::string c = tree.write("c", Content(64));
+  const std::string d = tree.write("d", Content(64, {{3, '#'}}));
+  for (int accuracy : {kAccuracyLow, kAccuracyHigh, kAccuracyExact}) {
+    SCOPED_TRACE(accuracy);
+    EXPECT_THAT(Scan(accuracy), ElementsAre(ElementsAre(a, c), ElementsAre(tree.path("b"), d)));
+  }
+}
+
+TEST_F(FindDuplicatesTest, GroupsAreNumberedBySizeThenByFirstMember) {
+  const std::string big1 = tree.write("1-big", Content(300));
+  const std::string big2 = tree.write("2-big", Content(300));
+  const std::string x1 = tree.write("3-x", Content(100, {{0, 'X'}}));
+  const std::string y1 = tree.write("4-y", Content(100, {{0, 'Y'}}));
+  const std::string x2 = tree.write("5-x", Content(100, {{0, 'X'}}));
+  const std::string y2 = tree.write("6-y", Content(100, {{0, 'Y'}}));
+  EXPECT_THAT(Scan(kAccuracyExact),
+              ElementsAre(ElementsAre(x1, x2), ElementsAre(y1, y2), ElementsAre(big1, big2)));
+  const auto& entries = fixture.scanner.duplicates().entries();
+  EXPECT_EQ(entries.front().group, 0);
+  EXPECT_EQ(entries.back().group, 2);
+}
+
+TEST_F(FindDuplicatesTest, BytesBetweenSamplePositionsMatterOnlyAtExact) {
+  // 1,000,000 bytes at Low: positions 20000, 40000, ..., and 1..50. Byte 30000 is never read.
+  const std::string a = tree.write("a", Content(1000000));
+  const std::string b = tree.write("b", Content(1000000, {{29999, '!'}}));
+  EXPECT_THAT(Scan(kAccuracyLow), ElementsAre(ElementsAre(a, b)));
+  EXPECT_THAT(Scan(kAccuracyExact), IsEmpty());
+  // A difference in the last byte or the first bytes is seen at every accuracy.
+  tree.write("b", Content(1000000, {{999999, '!'}}));
+  EXPECT_THAT(Scan(kAccuracyLow), IsEmpty());
+  tree.write("b", Content(1000000, {{10, '!'}}));
+  EXPECT_THAT(Scan(kAccuracyLow), IsEmpty());
+}
+
+TEST(SamplePositions, SpreadPositionsThenTheFirstBytes) {
+  EXPECT_THAT(SamplePositions(4, 50), ElementsAre(1, 2, 3, 4));
+  const auto positions = SamplePositions(1000000, 50);
+  ASSERT_EQ(positions.size(), 100u);
+  EXPECT_EQ(positions[0], 20000);
+  EXPECT_EQ(positions[49], 1000000);
+  EXPECT_EQ(positions[50], 1);
+  EXPECT_EQ(positions[99], 50);
+}
+
+TEST_F(FindDuplicatesTest, ZeroByteFilesFormOneGroupOnlyWhenAsked) {
+  const std::string e1 = tree.write("e1", "");
+  const std::string e2 = tree.write("sub/e2", "");
+  const std::string e3 = tree.write("sub/e3", "");
+  EXPECT_THAT(Scan(kAccuracyExact, /*zeroByte=*/false), IsEmpty());
+  EXPECT_THAT(Scan(kAccuracyExact, /*zeroByte=*/true), ElementsAre(ElementsAre(e1, e2, e3)));
+}
+
+TEST_F(FindDuplicatesTest, AFileRemovedAfterTheWalkNeverMatches) {
+  const std::string a = tree.write("a", Content(100));
+  const std::string b = tree.write("b", Content(100));
+  const std::string c = tree.write("c", Content(100));
+  struct RemovingObserver : RecordingScanObserver {
+    std::string victim;
+    void OnMessage(std::string_view message) override {
+      if (message == kFindingDuplicatesMessage) std::filesystem::remove(victim);
+      RecordingScanObserver::OnMessage(message);
+    }
+  } observer;
+  observer.victim = b;
+  for (int accuracy : {kAccuracyLow, kAccuracyExact}) {
+    SCOPED_TRACE(accuracy);
+    tree.write("b", Content(100));
+    fixture.scanner.RunScan(RequestFor({tree.folder()}, accuracy), observer, fixture.yielder,
+                            fixture.clock);
+    EXPECT_THAT(Groups(fixture.scanner.duplicates()), ElementsAre(ElementsAre(a, c)));
+  }
+}
+
+TEST_F(FindDuplicatesTest, ManyFilesOfOneSizeAreSplitExactly) {
+  // More files of one size than are read side by side: the hash stages narrow them first.
+  std::vector<std::string> same, other;
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = "f" + std::to_string(1000 + i);
+    if (i % 3 == 0) {
+      same.push_back(tree.write(name, Content(5000)));
+    } else if (i % 3 == 1) {
+      other.push_back(tree.write(name, Content(5000, {{2500, '%'}})));
+    } else {
+      tree.write(name, Content(5000, {{static_cast<std::size_t>(i), '@'}, {4999, char('A' + i % 50)}}));
+    }
+  }
+  const auto groups = Scan(kAccuracyExact);
+  ASSERT_GE(groups.size(), 2u);
+  EXPECT_EQ(groups[0], same);
+  EXPECT_EQ(groups[1], other);
+}
+
+TEST_F(FindDuplicatesTest, SizesBeyondFourGigabytesAreExact) {
+  // Sparse files: nothing is written but the bytes that differ.
+  constexpr off_t kSize = (off_t{4} << 30) + 10;
+  const auto makeSparse = [&](const std::string& name, off_t at, char byte) {
+    const std::string path = tree.path(name);
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, kSize), 0);
+    ASSERT_EQ(::pwrite(fd, &byte, 1, at), 1);
+    ::close(fd);
+  };
+  makeSparse("a", kSize - 1, 'z');
+  makeSparse("b", kSize - 1, 'z');
+  makeSparse("c", 0, 'q');
+  EXPECT_THAT(Scan(kAccuracyLow), ElementsAre(ElementsAre(tree.path("a"), tree.path("b"))));
+  EXPECT_EQ(fixture.observer.last.spaceUsed, 2 * kSize);
+  makeSparse("b", kSize - 1, 'y');
+  EXPECT_THAT(Scan(kAccuracyLow), IsEmpty());
+}
+
+}  // namespace
+}  // namespace veltrix::scan

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "scan/FolderTables.h"
+#include "scan/ScanTestSupport.h"
+#include "support/TempTree.h"
+
+namespace veltrix::scan {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using testing::CollectedPaths;
+using testing::RequestFor;
+using testing::ScanFixture;
+
+TEST(FolderTables, NestedSearchFoldersKeepOnlyTheOutermost) {
+  EXPECT_THAT(BuildEffectiveFolderList({"/a/b/", "/a/", "/ab/", "/c/d/", "/c/d/"}),
+              ElementsAre("/a/", "/ab/", "/c/d/"));
+
+  FolderTable table(kFolderTableCapacity);
+  BuildSearchFolderTable({"/a/b/", "/a/"}, /*includeSubFolders=*/false, table);
+  EXPECT_THAT(table.folders(), ElementsAre("/a/", "/a/b/"));
+  BuildSearchFolderTable({"/a/b/", "/a/"}, /*includeSubFolders=*/true, table);
+  EXPECT_THAT(table.folders(), ElementsAre("/a/"));
+}
+
+TEST(FolderTables, ExclusionCoversWholeFolderNamesExactly) {
+  FolderTable excluded(kFolderTableCapacity);
+  BuildExcludeFolderTable({"/a/Temp"}, excluded);
+  EXPECT_TRUE(IsExcluded("/a/Temp/", excluded));
+  EXPECT_TRUE(IsExcluded("/a/Temp/x/", excluded));
+  EXPECT_FALSE(IsExcluded("/a/Temporary/", excluded));
+  EXPECT_FALSE(IsExcluded("/a/temp/", excluded));
+}
+
+class FolderWalk : public ::testing::Test {
+ protected:
+  veltrix::testing::TempTree tree;
+  ScanFixture fixture;
+
+  std::vector<std::string> Walk(ScanRequest request) {
+    fixture.scanner.RunScan(request, fixture.observer, fixture.yielder, fixture.clock,
+                            ScanStages::WalkOnly);
+    return CollectedPaths(fixture.scanner.files());
+  }
+};
+
+TEST_F(FolderWalk, NestedSearchFoldersAreWalkedOnceAndExclusionsSkipSubTrees) {
+  const std::string top = tree.write("A/top.txt", "1");
+  const std::string inner = tree.write("A/B/inner.txt", "2");
+  const std::string deep = tree.write("A/B/C/deep.txt", "3");
+  tree.write("A/Temp/skipped.txt", "4");
+  const std::string similar = tree.write("A/Temporary/kept.txt", "5");
+
+  ScanRequest request = RequestFor({tree.path("A/"), tree.path("A/B/")});
+  request.excludeFolders = {tree.path("A/Temp/")};
+  EXPECT_THAT(Walk(request), ElementsAre(top, inner, similar, deep));
+
+  request.includeSubFolders = false;
+  EXPECT_THAT(Walk(request), ElementsAre(top, inner));
+}
+
+TEST_F(FolderWalk, AnExcludedSearchFolderStillGivesItsOwnFiles) {
+  const std::string own = tree.write("A/own.txt", "1");
+  tree.write("A/sub/below.txt", "2");
+  ScanRequest request = RequestFor({tree.path("A/")});
+  request.excludeFolders = {tree.path("A/")};
+  EXPECT_THAT(Walk(request), ElementsAre(own));
+}
+
+TEST_F(FolderWalk, MaxResultsStopsTheWalkWithTheLastFileKept) {
+  for (int i = 0; i < 12; ++i) tree.write("f" + std::to_string(100 + i), "x");
+  ScanRequest request = RequestFor({tree.folder()});
+  request.settings.maxResults = 5;
+  const auto outcome = fixture.scanner.RunScan(request, fixture.observer, fixture.yielder,
+                                               fixture.clock, ScanStages::WalkOnly);
+  EXPECT_EQ(outcome.walkEnd, WalkEnd::MaxResults);
+  EXPECT_EQ(fixture.scanner.files().size(), 5u);
+  EXPECT_EQ(fixture.scanner.files().LastIndex(), 4);
+  EXPECT_EQ(fixture.observer.last.totalFiles, 5);
+}
+
+TEST_F(FolderWalk, HiddenAndReadOnlyFilesOnlyWhenAsked) {
+  const std::string plain = tree.write("plain.txt", "1");
+  const std::string hidden = tree.write(".hidden.txt", "2");
+  const std::string insideHidden = tree.write(".cache/inside.txt", "3");
+  const std::string readOnly = tree.write("locked.txt", "4");
+  ::chmod(readOnly.c_str(), 0444);
+
+  ScanRequest request = RequestFor({tree.folder()});
+  EXPECT_THAT(Walk(request), ElementsAre(plain));
+  request.settings.searchHidden = true;
+  EXPECT_THAT(Walk(request), UnorderedElementsAre(plain, hidden, insideHidden));
+  request.settings.searchReadOnly = true;
+  EXPECT_THAT(Walk(request), UnorderedElementsAre(plain, hidden, insideHidden, readOnly));
+}
+
+TEST_F(FolderWalk, LinksAreNeverFollowedAndAHardLinkIsOneFile) {
+  const std::string original = tree.write("data/file.bin", "content");
+  std::filesystem::create_symlink(original, tree.path("data/link-to-file"));
+  std::filesystem::create_directory_symlink(tree.path("data"), tree.path("data/loop"));
+  std::filesystem::create_directory_symlink(tree.root(), tree.path("up"));
+  std::filesystem::create_hard_link(original, tree.path("data/second-name.bin"));
+
+  const auto collected = Walk(RequestFor({tree.folder()}));
+  ASSERT_EQ(collected.size(), 1u);
+  EXPECT_TRUE(collected[0] == original || collected[0] == tree.path("data/second-name.bin"));
+}
+
+TEST_F(FolderWalk, ASearchFolderGivenThroughALinkIsWalked) {
+  const std::string file = tree.write("real/file.txt", "1");
+  std::filesystem::create_directory_symlink(tree.path("real"), tree.path("alias"));
+  EXPECT_THAT(Walk(RequestFor({tree.path("alias/")})), ElementsAre(tree.path("alias/file.txt")));
+}
+
+TEST_F(FolderWalk, NamesThatAreNotUtf8AreCollectedByTheirBytes) {
+  const std::string name = "caf\xE9.txt";
+  const std::string path = tree.write(name, "bytes");
+  EXPECT_THAT(Walk(RequestFor({tree.folder()})), ElementsAre(path));
+}
+
+TEST_F(FolderWalk, AFolderThatCannotBeReadIsReportedAndSkipped) {
+  const std::string kept = tree.write("ok/file.txt", "1");
+  Walk(RequestFor({tree.path("gone/"), tree.path("ok/")}));
+  EXPECT_THAT(CollectedPaths(fixture.scanner.files()), ElementsAre(kept));
+  ASSERT_EQ(fixture.observer.folderErrors.size(), 1u);
+  EXPECT_THAT(fixture.observer.folderErrors[0], ::testing::HasSubstr("gone/"));
+}
+
+TEST_F(FolderWalk, FormatCategoryLimitsTheFiles) {
+  const std::string song = tree.write("song.MP3", "1");
+  tree.write("notes.txt", "2");
+  ScanRequest request = RequestFor({tree.folder()});
+  request.formatCategory = 5;
+  EXPECT_THAT(Walk(request), ElementsAre(song));
+  request.formatCategory = 42;
+  EXPECT_THAT(Walk(request), IsEmpty());
+}
+
+}  // namespace
+}  // namespace veltrix::scan
