@@ -1,0 +1,81 @@
+#pragma once
+
+// A Step 3 context over real temporary files, with scripted dialogs and
+// recording stand-ins for the desktop services.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "actions/ActionContext.h"
+#include "paths/PathHelpers.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/RecordingPlatform.h"
+#include "platform/Yielder.h"
+#include "platform/posix/PosixFileOperations.h"
+#include "results/ResultRow.h"
+#include "results/Step3Surface.h"
+#include "support/TempTree.h"
+
+namespace veltrix::actions {
+
+/// PosixFileOperations whose RemoveFile refuses chosen paths, as a file in use
+/// or protected would (root ignores permissions, so tests can't rely on them).
+class RefusingFileOperations : public platform::PosixFileOperations {
+ public:
+  bool RemoveFile(const std::string& path) override {
+    if (refuseRemove.count(path) != 0) return false;
+    return PosixFileOperations::RemoveFile(path);
+  }
+  std::set<std::string> refuseRemove;
+};
+
+class ActionTest : public ::testing::Test {
+ protected:
+  /// A row for a file, as the list building makes it.
+  static results::ResultRow RowFor(const std::string& fullPath, int group, bool checked,
+                                   std::string sizeText = "1 bytes") {
+    results::ResultRow row;
+    row.fullPath = fullPath;
+    row.fileName = paths::GetFileNamePart(fullPath);
+    row.folder = paths::GetFolderPart(fullPath);
+    row.group = group;
+    row.sizeText = std::move(sizeText);
+    row.checked = checked;
+    return row;
+  }
+
+  ActionContext Context() {
+    CommandHooks hooks{[this] { calls.push_back("disable"); },
+                       [this] { calls.push_back("enable"); },
+                       [this] { calls.push_back("summary"); },
+                       [this] { calls.push_back("clear"); }};
+    return ActionContext{rows, surface, dialogs, files, trash, clipboard, shell, yielder, hooks};
+  }
+
+  std::vector<bool> Managed() const {
+    std::vector<bool> managed;
+    for (const auto& row : rows.rows()) managed.push_back(row.managed);
+    return managed;
+  }
+
+  static bool Exists(const std::string& path) { return paths::PathExists(path); }
+
+  testing::TempTree tree;
+  results::ResultList rows;
+  results::RecordingStep3Surface surface;
+  platform::ScriptedDialogs dialogs;
+  RefusingFileOperations files;
+  platform::RecordingTrash trash;
+  platform::RecordingClipboard clipboard;
+  platform::RecordingShell shell;
+  platform::CountingYielder yielder;
+  /// The hooks the commands ran, in order.
+  std::vector<std::string> calls;
+};
+
+}  // namespace veltrix::actions

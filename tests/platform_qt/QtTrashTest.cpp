@@ -1,0 +1,84 @@
+#include "platform/qt/QtTrash.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/TempTree.h"
+
+namespace veltrix::platform {
+namespace {
+
+/// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (saved_) setenv(name_, saved_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+class ScopedCurrentFolder {
+ public:
+  explicit ScopedCurrentFolder(const std::filesystem::path& folder)
+      : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~ScopedCurrentFolder() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST(QtTrashTest, FreshHomeGetsItsDataFolderAndNothingLandsInTheCurrentFolder) {
+  testing::TempTree tree;
+  const std::string home = tree.mkdir("home");
+  const std::string dataHome = home + "/.local/share";
+  const std::string workFolder = tree.mkdir("work");
+  const std::string file = tree.write("files/doomed file.txt", "bye");
+  ASSERT_FALSE(std::filesystem::exists(dataHome));
+
+  ScopedEnv homeVariable("HOME", home);
+  ScopedEnv dataVariable("XDG_DATA_HOME", dataHome);
+  ScopedCurrentFolder current(workFolder);
+
+  QtTrash trash;
+  ASSERT_TRUE(trash.MoveToTrash(file));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(testing::readFile(dataHome + "/Trash/files/doomed file.txt"), "bye");
+  EXPECT_TRUE(std::filesystem::exists(dataHome + "/Trash/info/doomed file.txt.trashinfo"));
+  EXPECT_TRUE(std::filesystem::is_empty(workFolder));
+}
+
+TEST(QtTrashTest, UnsetDataHomeMeansTheHomesLocalShare) {
+  testing::TempTree tree;
+  const std::string home = tree.mkdir("home");
+  const std::string file = tree.write("files/a.txt", "a");
+  ScopedEnv homeVariable("HOME", home);
+  ScopedEnv dataVariable("XDG_DATA_HOME", "");
+  EXPECT_EQ(XdgDataHome(), home + "/.local/share");
+
+  QtTrash trash;
+  ASSERT_TRUE(trash.MoveToTrash(file));
+  EXPECT_TRUE(std::filesystem::exists(home + "/.local/share/Trash/files/a.txt"));
+}
+
+TEST(QtTrashTest, MissingFileFails) {
+  testing::TempTree tree;
+  QtTrash trash;
+  EXPECT_FALSE(trash.MoveToTrash(tree.path("nothing.txt")));
+}
+
+}  // namespace
+}  // namespace veltrix::platform
