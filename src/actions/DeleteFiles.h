@@ -31,6 +31,8 @@ bool SendToRecycleBin(platform::FileOperations& files, platform::Trash& trash,
 /// is refused, as its message to the user says.
 bool DeletePermanently(platform::FileOperations& files, const std::string& path);
 
+/// The single-file routines. Without a focused row they report the failure
+/// message like any other failure.
 void RecycleFocusedFile(ActionContext& context);
 void DeleteFocusedFile(ActionContext& context);
 void RecycleCheckedFiles(ActionContext& context);

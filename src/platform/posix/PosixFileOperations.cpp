@@ -69,9 +69,11 @@ int RenameNoReplace(const char* from, const char* to) {
 }
 
 /// Gives `from` the name `to` unless `to` exists. errno tells why it failed.
-bool LinkIntoPlace(const std::string& from, const std::string& to) {
-  if (RenameNoReplace(from.c_str(), to.c_str()) == 0) return true;
-  if (!IsUnsupportedFlag(errno)) return false;
+bool LinkIntoPlace(const std::string& from, const std::string& to, bool linkOnly) {
+  if (!linkOnly) {
+    if (RenameNoReplace(from.c_str(), to.c_str()) == 0) return true;
+    if (!IsUnsupportedFlag(errno)) return false;
+  }
   // No RENAME_NOREPLACE on this file system: link() fails on an existing name.
   if (::link(from.c_str(), to.c_str()) != 0) return false;
   if (::unlink(from.c_str()) == 0) return true;
@@ -166,20 +168,20 @@ bool PosixFileOperations::CopyFile(const std::string& source, const std::string&
   if (::futimens(out.get(), times) != 0) return false;
   if (::fsync(out.get()) != 0) return false;
   if (!out.Close()) return false;
-  if (!LinkIntoPlace(temporary.path(), target)) return false;
+  if (!LinkIntoPlace(temporary.path(), target, linkOnly_)) return false;
   temporary.Release();
   return true;
 }
 
 bool PosixFileOperations::RenameFile(const std::string& source, const std::string& target) {
   if (source.empty() || target.empty()) return false;
-  return LinkIntoPlace(source, target);
+  return LinkIntoPlace(source, target, linkOnly_);
 }
 
 bool PosixFileOperations::MoveFile(const std::string& source, const std::string& target) {
   if (source.empty() || target.empty()) return false;
   if (moveByCopy_) return MoveByCopy(source, target);
-  if (LinkIntoPlace(source, target)) return true;
+  if (LinkIntoPlace(source, target, linkOnly_)) return true;
   if (errno != EXDEV) return false;
   return MoveByCopy(source, target);
 }

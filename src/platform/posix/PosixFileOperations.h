@@ -26,11 +26,15 @@ class PosixFileOperations : public FileOperations {
   /// Makes every move take the copy-then-remove path, as between two file
   /// systems; for tests.
   void SetMoveByCopy(bool on) { moveByCopy_ = on; }
+  /// Puts names into place with link() + unlink() only, as on file systems
+  /// without RENAME_NOREPLACE; for tests.
+  void SetLinkOnly(bool on) { linkOnly_ = on; }
 
  private:
   bool MoveByCopy(const std::string& source, const std::string& target);
 
   bool moveByCopy_ = false;
+  bool linkOnly_ = false;
 };
 
 }  // namespace veltrix::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+// The delete dialog (`frmDelete`) and the rename dialog (`frmRename`), shown
+// modally over `owner`.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Dialogs.h"
+
+class QWidget;
+
+namespace veltrix::actions {
+
+/// frmDelete: opens with the recycle method chosen. The confirmed method, or
+/// nothing for No / the close box.
+std::optional<platform::DeleteMethod> RunDeleteDialog(QWidget* owner);
+
+/// frmRename: prefilled with `currentName`; Yes runs `validate` and keeps the
+/// dialog open while it returns a message (shown through `dialogs`). The
+/// accepted text exactly as typed, or nothing for No / the close box.
+std::optional<std::string> RunRenameDialog(QWidget* owner, std::string_view currentName,
+                                           const platform::NewNameValidator& validate,
+                                           platform::Dialogs& dialogs);
+
+}  // namespace veltrix::actions
