@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "window/PictureCatalog.h"
 #include "window/WindowTexts.h"
@@ -271,7 +272,7 @@ void BusyDots(QPainter& p, const QPointF& centre, qreal radius, const QColor& co
   p.setPen(Qt::NoPen);
   constexpr int kDots = 8;
   for (int i = 0; i < kDots; ++i) {
-    const qreal angle = 2 * M_PI * i / kDots - M_PI / 2;
+    const qreal angle = 2 * std::numbers::pi * i / kDots - std::numbers::pi / 2;
     QColor dot = colour;
     dot.setAlphaF(0.25 + 0.75 * i / (kDots - 1));
     p.setBrush(dot);
@@ -369,7 +370,7 @@ void RecycleBadge(QPainter& p, const QRectF& circle) {
   p.setPen(QPen(Qt::white, circle.width() * 0.09, Qt::SolidLine, Qt::RoundCap));
   p.drawArc(ring, 60 * 16, 280 * 16);
   const qreal r = ring.width() / 2;
-  const QPointF tip(ring.center().x() + r * std::cos(M_PI / 3), ring.center().y() - r * std::sin(M_PI / 3));
+  const QPointF tip(ring.center().x() + r * std::cos(std::numbers::pi / 3), ring.center().y() - r * std::sin(std::numbers::pi / 3));
   QPainterPath head;
   const qreal s = circle.width() * 0.16;
   head.moveTo(tip + QPointF(s * 0.9, -s * 0.1));
