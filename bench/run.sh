@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Benchmarks veltrix-cli against jdupes and rdfind on a generated corpus.
+#
+#   bench/run.sh [--out DIR] [--count N] [--seed S] [--repeats R] [--cold] [--no-build]
+#
+#   --out DIR     where the corpus and the results go (default bench/out;
+#                 env VELTRIX_BENCH_OUT)
+#   --count N     files in the corpus (default 100000; env VELTRIX_BENCH_COUNT)
+#   --seed S      corpus seed (default 1; env VELTRIX_BENCH_SEED)
+#   --repeats R   timed runs per command, the median is reported (default 3)
+#   --cold        also time Exact and jdupes once each on a cold page cache
+#                 (drops the caches: needs root)
+#   --no-build    use the binaries already in build-bench
+#
+# It builds veltrix-cli and the corpus generator (Release) in build-bench/,
+# generates the corpus unless it is there already, runs every command once
+# untimed to warm the cache and keep its output, then times them round-robin.
+# The report (markdown) is printed and kept in DIR/results-<time>/report.md.
+
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+build="$root/build-bench"
+
+out="${VELTRIX_BENCH_OUT:-$here/out}"
+count="${VELTRIX_BENCH_COUNT:-100000}"
+seed="${VELTRIX_BENCH_SEED:-1}"
+repeats=3
+cold=0
+do_build=1
+
+usage() { sed -n '2,18s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; }
+die() { echo "run.sh: $*" >&2; exit 2; }
+
+while (($#)); do
+  case "$1" in
+    --out) [[ $# -ge 2 ]] || die "--out needs a folder"; out="$2"; shift 2 ;;
+    --count) [[ $# -ge 2 ]] || die "--count needs a number"; count="$2"; shift 2 ;;
+    --seed) [[ $# -ge 2 ]] || die "--seed needs a number"; seed="$2"; shift 2 ;;
+    --repeats) [[ $# -ge 2 ]] || die "--repeats needs a number"; repeats="$2"; shift 2 ;;
+    --cold) cold=1; shift ;;
+    --no-build) do_build=0; shift ;;
+    -h|--help) usage; exit 0 ;;
+    *) usage >&2; die "unknown argument: $1" ;;
+  esac
+done
+[[ "$count" =~ ^[0-9]+$ && "$count" -gt 0 ]] || die "--count must be a positive number"
+[[ "$seed" =~ ^[0-9]+$ ]] || die "--seed must be a non-negative number"
+[[ "$repeats" =~ ^[0-9]+$ && "$repeats" -gt 0 ]] || die "--repeats must be a positive number"
+
+missing=()
+for tool in jdupes rdfind python3 find; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+[[ -x /usr/bin/time ]] || missing+=("time")
+((${#missing[@]} == 0)) || die "missing: ${missing[*]} (apt-get install -y jdupes rdfind time python3)"
+if ((cold)) && [[ ! -w /proc/sys/vm/drop_caches ]]; then
+  die "--cold drops the page cache and needs root"
+fi
+
+# ---- Build ------------------------------------------------------------------
+if ((do_build)); then
+  if [[ ! -f "$build/build.ninja" ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DVELTRIX_BUILD_TESTS=OFF -DVELTRIX_BUILD_GUI=OFF >/dev/null
+  fi
+  ninja -C "$build" -j2 veltrix-cli veltrix-bench-corpus
+fi
+cli="$build/veltrix-cli"
+generator="$build/bench/veltrix-bench-corpus"
+[[ -x "$cli" && -x "$generator" ]] || die "veltrix-cli or veltrix-bench-corpus is not built in $build"
+
+# ---- Corpus -----------------------------------------------------------------
+mkdir -p "$out"
+out="$(cd "$out" && pwd -P)"
+corpus="$out/corpus-$count-$seed"
+manifests="$out/corpus-$count-$seed.expected"
+if [[ ! -d "$corpus" ]]; then
+  if [[ -e "$corpus.partial" ]]; then
+    echo "Removing the unfinished corpus $corpus.partial left by an interrupted run"
+    rm -rf -- "$corpus.partial"
+  fi
+  echo "Generating the corpus ($count files, seed $seed) in $corpus"
+  "$generator" "$corpus" "$count" "$seed" --manifest-dir "$manifests"
+  sync
+fi
+
+# ---- Runs -------------------------------------------------------------------
+run_dir="$out/results-$(date +%Y%m%d-%H%M%S)"
+mkdir -p "$run_dir/time"
+timings="$run_dir/timings.tsv"
+: >"$timings"
+
+labels=(veltrix-low veltrix-exact jdupes rdfind veltrix-walk find)
+
+# prepare LABEL KEEP: sets cmd (the command of LABEL) and sink (where its
+# standard output goes). KEEP=1 (the warm-up) keeps the duplicate list for
+# the comparison; timed runs write theirs to a scratch file, and rdfind's
+# results file to /dev/null.
+prepare() {
+  local label="$1" keep="$2"
+  sink="$run_dir/$label.scratch"
+  ((keep)) && sink="$run_dir/$label.list"
+  case "$label" in
+    veltrix-low) cmd=("$cli" -r -a low --no-progress "$corpus") ;;
+    veltrix-exact) cmd=("$cli" -r -a exact --no-progress "$corpus") ;;
+    veltrix-walk) cmd=("$cli" -r --walk-only --no-progress "$corpus") ;;
+    jdupes) cmd=(jdupes -r -q "$corpus") ;;
+    rdfind)
+      local results=/dev/null
+      ((keep)) && results="$sink"
+      cmd=(rdfind -dryrun true -outputname "$results" "$corpus")
+      sink="$run_dir/rdfind.log" ;;
+    find) cmd=(find "$corpus" -type f -printf '%s\n'); sink=/dev/null ;;
+  esac
+}
+
+warm_up() {
+  local label="$1" status=0
+  prepare "$label" 1
+  "${cmd[@]}" >"$sink" 2>>"$run_dir/$label.err" || status=$?
+  ((status == 0)) || echo "run.sh: warning: $label exited with $status (see $run_dir/$label.err)" >&2
+}
+
+# timed LABEL PHASE INDEX: one measured run, appended to timings.tsv.
+timed() {
+  local label="$1" phase="$2" index="$3"
+  local time_file="$run_dir/time/$label-$phase-$index.txt"
+  local start end status=0
+  prepare "$label" 0
+  start=$EPOCHREALTIME
+  /usr/bin/time -v -o "$time_file" "${cmd[@]}" >"$sink" 2>>"$run_dir/$label.err" || status=$?
+  end=$EPOCHREALTIME
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$label" "$phase" "$index" "$start" "$end" "$status" >>"$timings"
+}
+
+drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
+
+cat >"$run_dir/environment.txt" <<EOF
+date: $(date -Iseconds)
+machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')
+kernel: $(uname -r)
+file system: $(df -T "$corpus" | awk 'NR==2 {print $2 " on " $1}')
+veltrix-cli: $("$cli" --version)
+jdupes: $(jdupes -v | head -1)
+rdfind: $(rdfind -v)
+corpus: $corpus ($count files, seed $seed, $(du -sh "$corpus" | cut -f1))
+repeats: $repeats
+load before: $(cut -d' ' -f1-3 /proc/loadavg)
+EOF
+
+echo "Warm-up runs (untimed; their lists are compared)"
+for label in "${labels[@]}"; do
+  echo "  $label"
+  warm_up "$label"
+done
+
+for ((i = 1; i <= repeats; i++)); do
+  echo "Timed round $i of $repeats"
+  for label in "${labels[@]}"; do
+    echo "  $label"
+    timed "$label" warm "$i"
+  done
+done
+
+if ((cold)); then
+  for label in veltrix-exact jdupes; do
+    echo "Cold cache: $label"
+    drop_caches
+    timed "$label" cold 1
+  done
+fi
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$run_dir/environment.txt"
+rm -f "$run_dir"/*.scratch
+
+python3 "$here/report.py" "$run_dir" "$manifests" | tee "$run_dir/report.md"
+echo
+echo "Results kept in $run_dir"
