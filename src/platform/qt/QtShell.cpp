@@ -15,9 +15,11 @@ bool QtShell::OpenFolder(const std::string& folder) {
 
 bool QtShell::OpenUrl(const std::string& url) {
   const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
-  const bool isWebAddress = address.scheme() == QLatin1String("https") ||
-                            address.scheme() == QLatin1String("http");
-  if (!address.isValid() || !isWebAddress) return false;
+  // Web pages, and the user guide that ships as a local page.
+  const bool isPageAddress = address.scheme() == QLatin1String("https") ||
+                             address.scheme() == QLatin1String("http") ||
+                             address.scheme() == QLatin1String("file");
+  if (!address.isValid() || !isPageAddress) return false;
   return QDesktopServices::openUrl(address);
 }
 
