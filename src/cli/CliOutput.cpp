@@ -2,55 +2,28 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-
-#include "paths/Formatters.h"
-#include "paths/PathHelpers.h"
+#include "actions/ExportList.h"
+#include "platform/Yielder.h"
+#include "results/ListBuilder.h"
+#include "results/ResultRow.h"
+#include "results/Step3Surface.h"
 
 namespace veltrix::cli {
 namespace {
 
-struct Member {
-  std::string folder;
-  std::string name;
-  const scan::DuplicateEntry* entry;
-};
-
-/// Calls `visit(groupEntries)` for each group, members in folder, then name order.
-template <typename Visit>
-void ForEachGroup(const scan::DuplicateTable& duplicates, Visit&& visit) {
-  const auto& entries = duplicates.entries();
-  for (std::size_t begin = 0; begin < entries.size();) {
-    std::size_t end = begin + 1;
-    while (end < entries.size() && entries[end].group == entries[begin].group) ++end;
-    std::vector<Member> members;
-    for (std::size_t k = begin; k < end; ++k) {
-      members.push_back({paths::GetFolderPart(entries[k].path), paths::GetFileNamePart(entries[k].path),
-                         &entries[k]});
-    }
-    std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
-      if (a.folder != b.folder) return a.folder < b.folder;
-      return a.name < b.name;
-    });
-    visit(members);
-    begin = end;
-  }
+/// The rows as the window lists them: groups by number, files by folder, then name.
+std::vector<results::ResultRow> ListRows(const scan::DuplicateTable& duplicates) {
+  results::ResultList rows;
+  results::RecordingStep3Surface surface;
+  platform::NullYielder yielder;
+  results::CreateResultList(duplicates, {rows, surface, yielder, {}}, {});
+  return rows.rows();
 }
 
 }  // namespace
 
 std::string DuplicateListText(const scan::DuplicateTable& duplicates) {
-  std::string text;
-  ForEachGroup(duplicates, [&](const std::vector<Member>& members) {
-    const scan::DuplicateEntry& first = *members.front().entry;
-    text += first.group == 0 ? "\n" : "\n\n";
-    text += "Duplicate Group: " + std::to_string(first.group) +
-            ";     File size: " + paths::FormatSize(first.size) + "\n";
-    for (std::size_t k = 0; k < members.size(); ++k) {
-      text += "    " + members[k].entry->path;
-      if (k + 1 < members.size()) text += "\n";
-    }
-  });
+  std::string text = actions::BuildDuplicateListText(ListRows(duplicates), "\n");
   if (!text.empty()) text += "\n";
   return text;
 }
@@ -58,13 +31,12 @@ std::string DuplicateListText(const scan::DuplicateTable& duplicates) {
 std::string DuplicateListJson(const scan::DuplicateTable& duplicates,
                               const scan::ScanOutcome& outcome) {
   nlohmann::json groups = nlohmann::json::array();
-  ForEachGroup(duplicates, [&](const std::vector<Member>& members) {
-    nlohmann::json files = nlohmann::json::array();
-    for (const Member& member : members) files.push_back(member.entry->path);
-    groups.push_back({{"group", members.front().entry->group},
-                      {"size", members.front().entry->size},
-                      {"files", std::move(files)}});
-  });
+  for (const results::ResultRow& row : ListRows(duplicates)) {
+    if (groups.empty() || groups.back()["group"] != row.group) {
+      groups.push_back({{"group", row.group}, {"size", row.sizeBytes}, {"files", nlohmann::json::array()}});
+    }
+    groups.back()["files"].push_back(row.fullPath);
+  }
   const scan::ScanProgress& p = outcome.progress;
   nlohmann::json document = {
       {"groups", std::move(groups)},

@@ -6,10 +6,10 @@
 
 namespace veltrix::cli {
 
-/// The duplicate list in the export format with "\n" line ends: each group
-/// introduced by an empty line (two before any group but "0"), a "Duplicate
-/// Group: " header, then its files indented by four spaces, in folder order,
-/// then name order. Paths are written as their exact bytes.
+/// The duplicate list exactly as the window exports it, with "\n" line ends
+/// and a final one: the rows in the window's order (groups by number, files by
+/// folder, then name), each group under a "Duplicate Group: " header. Paths
+/// are written as their exact bytes.
 std::string DuplicateListText(const scan::DuplicateTable& duplicates);
 
 /// The groups (number, size in bytes, files) and the final counters as JSON.
