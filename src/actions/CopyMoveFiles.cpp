@@ -6,7 +6,7 @@
 
 #include "actions/ActionContext.h"
 #include "actions/BatchRun.h"
-#include "actions/RowCounts.h"
+#include "results/Selection.h"
 #include "paths/PathHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOperations.h"
@@ -32,7 +32,7 @@ constexpr TransferKind kMove{"Please select files to be moved!", "Files successf
 void TransferCheckedFiles(ActionContext& context, const std::string& folder,
                           const TransferKind& kind, const FileAction& transfer) {
   const std::size_t handled =
-      RunBatch(context, kind.banner, CountSelectedRows(context.rows), [&](const std::string& source) {
+      RunBatch(context, kind.banner, results::CountSelectedRows(context.rows), [&](const std::string& source) {
         const std::string target = UniqueTargetPath(
             context.files, context.yielder, folder + paths::GetFileNamePart(source));
         return !target.empty() && transfer(source, target);
@@ -43,7 +43,7 @@ void TransferCheckedFiles(ActionContext& context, const std::string& folder,
 void TransferSelectedFiles(ActionContext& context, const TransferKind& kind,
                            void (*run)(ActionContext&, const std::string&)) {
   if (context.rows.empty()) return;
-  if (CountSelectedRows(context.rows) == 0) {
+  if (results::CountSelectedRows(context.rows) == 0) {
     context.dialogs.ShowInformation(kind.nothingSelected);
     return;
   }

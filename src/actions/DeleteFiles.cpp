@@ -4,7 +4,7 @@
 
 #include "actions/ActionContext.h"
 #include "actions/BatchRun.h"
-#include "actions/RowCounts.h"
+#include "results/Selection.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOperations.h"
 #include "platform/Trash.h"
@@ -30,7 +30,7 @@ void RunChosenMethod(ActionContext& context, platform::DeleteMethod method, bool
 
 void DeleteCheckedWith(ActionContext& context,
                        const std::function<bool(const std::string&)>& remove) {
-  const std::size_t maximum = CountCheckedRows(context.rows, context.yielder);
+  const std::size_t maximum = results::CountCheckedRows(context.rows, context.yielder);
   const std::size_t deleted =
       RunBatch(context, results::Banner::DeletingFiles, maximum, remove);
   // One text for both methods, the trash included.
@@ -49,7 +49,7 @@ void DeleteThisFile(ActionContext& context) {
 
 void DeleteSelectedFiles(ActionContext& context) {
   if (context.rows.empty()) return;
-  if (CountSelectedRows(context.rows) == 0) {
+  if (results::CountSelectedRows(context.rows) == 0) {
     context.dialogs.ShowInformation(kNothingSelected);
     return;
   }

@@ -40,9 +40,13 @@ std::size_t CountSelectedRows(const ResultList& list) {
   return static_cast<std::size_t>(std::count_if(list.rows().begin(), list.rows().end(), IsSelected));
 }
 
-std::size_t CountCheckedRows(const ResultList& list) {
-  return static_cast<std::size_t>(std::count_if(
-      list.rows().begin(), list.rows().end(), [](const ResultRow& row) { return row.checked; }));
+std::size_t CountCheckedRows(const ResultList& list, platform::Yielder& yielder) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list.at(i).checked) ++count;
+    yielder.Yield();
+  }
+  return count;
 }
 
 paths::ByteCount SumUnresolvedSize(const ResultList& list, platform::Yielder& yielder) {

@@ -20,8 +20,9 @@ inline bool IsSelected(const ResultRow& row) { return row.checked && !row.manage
 
 /// Checked unresolved rows. Does not yield.
 std::size_t CountSelectedRows(const ResultList& list);
-/// Checked rows, resolved or not. Does not yield.
-std::size_t CountCheckedRows(const ResultList& list);
+/// Checked rows, resolved or not: the delete batch's progress maximum. Yields
+/// after each row.
+std::size_t CountCheckedRows(const ResultList& list, platform::Yielder& yielder);
 /// Exact byte sums of the unresolved rows / the selected rows; yield per row.
 paths::ByteCount SumUnresolvedSize(const ResultList& list, platform::Yielder& yielder);
 paths::ByteCount SumSelectedSize(const ResultList& list, platform::Yielder& yielder);

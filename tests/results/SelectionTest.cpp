@@ -111,14 +111,14 @@ TEST(Selection, SelectAllChecksResolvedRowsButDoesNotCountThem) {
 
   SelectAll(f.context);
 
-  EXPECT_EQ(CountCheckedRows(f.list), 5u);
+  EXPECT_EQ(CountCheckedRows(f.list, f.yielder), 5u);
   EXPECT_EQ(CountSelectedRows(f.list), 4u);
   EXPECT_EQ(SumSelectedSize(f.list, f.yielder), 40);
   EXPECT_EQ(SumUnresolvedSize(f.list, f.yielder), 40);
   EXPECT_NE(f.surface.status.find("Selected: 4 / 5"), std::string::npos);
 
   SelectNone(f.context);
-  EXPECT_EQ(CountCheckedRows(f.list), 0u);
+  EXPECT_EQ(CountCheckedRows(f.list, f.yielder), 0u);
 }
 
 TEST(Selection, SelectAllDuplicatesChecksEveryRowOfAGroupWithoutUnresolvedRows) {
