@@ -246,8 +246,8 @@ class Planner {
 
   std::uint64_t SampleSize() {
     const double u = rng_.Unit();
-    if (u < 0.64) return rng_.LogUniform(200, 4 * kKiB);
-    if (u < 0.96) return rng_.LogUniform(4 * kKiB, 64 * kKiB);
+    if (u < 0.65) return rng_.LogUniform(200, 4 * kKiB);
+    if (u < 0.97) return rng_.LogUniform(4 * kKiB, 64 * kKiB);
     if (u < 0.9975) return rng_.LogUniform(64 * kKiB, 1 * kMiB);
     if (u < 0.99975) return rng_.LogUniform(1 * kMiB, 8 * kMiB);
     return rng_.LogUniform(8 * kMiB, 32 * kMiB);

@@ -146,7 +146,7 @@ def fmt_ratio(value):
 
 
 def fmt_mib(kib):
-    return "–" if kib is None else f"{kib / 1024:.0f}"
+    return "–" if kib is None else f"{kib / 1024:.1f}"
 
 
 def verdict(ok):
@@ -271,8 +271,10 @@ def main():
     if low_ratio is not None:
         out.append(f"- Low at most {LOW_LIMIT}x the faster peer: {low_ratio:.2f}x — {verdict(low_ratio <= LOW_LIMIT)}")
     if own_peak and peer_peak:
+        margin = 100.0 * (min(peer_peak) - max(own_peak)) / min(peer_peak)
         out.append(f"- Peak memory below the peers': veltrix-cli {fmt_mib(max(own_peak))} MiB, "
-                   f"peers from {fmt_mib(min(peer_peak))} MiB — {verdict(max(own_peak) < min(peer_peak))}")
+                   f"the leaner peer {fmt_mib(min(peer_peak))} MiB ({margin:+.1f}% margin) — "
+                   f"{verdict(max(own_peak) < min(peer_peak))}")
     if walk_ratio is not None:
         out.append(f"- Walk within {WALK_LIMIT}x of find: {walk_ratio:.2f}x — {verdict(walk_ratio <= WALK_LIMIT)}")
     if cold_ratio is not None:
