@@ -1,18 +1,413 @@
-// Placeholder until the Step 3 panel is built: an empty panel.
 #include "app/Step3Panel.h"
 
-namespace veltrix::app {
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QTableView>
 
-Step3Panel::Step3Panel(Services, QWidget* parent) : QWidget(parent) {
-  setObjectName("picStep3");
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <optional>
+#include <array>
+#include <string>
+
+#include "actions/ActionContext.h"
+#include "actions/CopyMoveFiles.h"
+#include "actions/DeleteFiles.h"
+#include "actions/ExportList.h"
+#include "actions/OpenFolder.h"
+#include "actions/RenameFile.h"
+#include "actions/qt/PictureLabel.h"
+#include "platform/posix/PosixFileOperations.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtShell.h"
+#include "platform/qt/QtTrash.h"
+#include "platform/qt/QtYielder.h"
+#include "results/BusyGuard.h"
+#include "results/CommandRules.h"
+#include "results/ListBuilder.h"
+#include "results/ResultColumns.h"
+#include "results/Selection.h"
+#include "results/Step3Context.h"
+#include "results/Summary.h"
+#include "results/qt/PreviewPane.h"
+#include "results/qt/ResultTableModel.h"
+#include "scan/ScanTables.h"
+#include "settings/SettingsModel.h"
+#include "window/WindowLayout.h"
+#include "window/qt/PictureStore.h"
+
+namespace veltrix::app {
+namespace {
+
+using results::Banner;
+using results::BusyKind;
+using results::Command;
+
+/// The results grid: reports every mouse press after the view has moved its
+/// current row, so the command rules see the row under the pointer.
+class ResultGrid final : public QTableView {
+ public:
+  std::function<void(Qt::MouseButton, QPoint)> onMousePress;
+
+  using QTableView::QTableView;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    QTableView::mousePressEvent(event);
+    if (onMousePress) onMousePress(event->button(), event->globalPosition().toPoint());
+  }
+};
+
+char LocaleDecimalPoint() {
+  const QString point = QLocale().decimalPoint();
+  if (point.size() == 1 && point[0].unicode() < 0x80) return static_cast<char>(point[0].unicode());
+  return '.';
 }
-Step3Panel::~Step3Panel() = default;
-void Step3Panel::SetScanResults(const scan::DuplicateTable*, std::int64_t) {}
-void Step3Panel::ClearForNewScan() {}
-void Step3Panel::FixDuplicates() {}
-void Step3Panel::OnStep3Tab(bool) {}
-void Step3Panel::SetPathColumnWidth(int) {}
-bool Step3Panel::IsBusy() const { return false; }
-void Step3Panel::ReleasePreview() {}
+
+std::optional<BusyKind> BusyKindOf(Command command) {
+  switch (command) {
+    case Command::mnuOpenFolderFile:
+    case Command::mnuRenameFile:
+    case Command::mnuDeleteFile: return BusyKind::SingleFile;
+    case Command::mnuSelectAll:
+    case Command::mnuSelectNone:
+    case Command::mnuSelectAllDuplicates: return BusyKind::Selection;
+    case Command::mnuClearResolved: return BusyKind::ClearResolved;
+    case Command::mnuExportClipboard:
+    case Command::mnuExportTxt: return BusyKind::Export;
+    case Command::mnuCopySelectedFiles: return BusyKind::CopyBatch;
+    case Command::mnuMoveSelectedFilesFolder: return BusyKind::MoveBatch;
+    case Command::mnuDeleteSelectedFiles: return BusyKind::DeleteBatch;
+    default: return std::nullopt;
+  }
+}
+
+QLabel* MakeBanner(QWidget* parent, const char* name) {
+  auto* banner = new QLabel(parent);
+  banner->setObjectName(name);
+  banner->setPixmap(window::Picture(name));
+  banner->hide();
+  return banner;
+}
+
+}  // namespace
+
+struct Step3Panel::Impl final : results::Step3Surface {
+  Impl(Step3Panel& owner, Services services)
+      : panel(owner), services(services), preview(&owner) {}
+  /// The grid's model listens to `list`, so it goes first.
+  ~Impl() override { delete grid; }
+
+  // --- Step3Surface -------------------------------------------------------
+  void SetStatusText(std::string_view text) override {
+    if (text == status) return;
+    status = text;
+    if (services.statusLabel != nullptr) services.statusLabel->setText(QString::fromStdString(status));
+  }
+  std::string StatusText() const override { return status; }
+  void SetProgressMaximum(long maximum) override {
+    progressMaximum = std::max(0L, maximum);
+    progress->setMaximum(static_cast<int>(std::min<long>(progressMaximum, INT_MAX)));
+    ShowProgressPosition();
+  }
+  void SetProgressPosition(double position) override {
+    progressPosition = static_cast<long>(position);
+    ShowProgressPosition();
+  }
+  long ProgressPosition() const override { return progressPosition; }
+  void SetProgressVisible(bool visible) override { progress->setVisible(visible); }
+  void ShowBanner(Banner shown) override {
+    for (std::size_t i = 0; i < banners.size(); ++i) {
+      banners[i]->setVisible(static_cast<std::size_t>(shown) == i + 1);
+    }
+  }
+  void SetGridVisible(bool visible) override { grid->setVisible(visible); }
+  void ClearPreviewDetails() override { preview.ClearDetails(); }
+
+  /// A position past the maximum shows as a full bar.
+  void ShowProgressPosition() {
+    progress->setValue(static_cast<int>(std::clamp(progressPosition, 0L, progressMaximum)));
+  }
+
+  // --- contexts -----------------------------------------------------------
+  results::Step3Context Context() {
+    return {list, *this, yielder, results::SummaryInputs{totalFilesText, LocaleDecimalPoint()}};
+  }
+  actions::ActionContext ActionContext() {
+    actions::CommandHooks hooks;
+    hooks.disableCommands = [this] { DisableCommands(); };
+    hooks.enableCommands = [this] { EnableCommands(); };
+    hooks.updateStep3Summary = [this] { results::UpdateStep3Summary(Context()); };
+    hooks.clearResolved = [this] { results::ClearResolved(Context()); };
+    return {list, *this, services.dialogs, files, trash, clipboard, shell, yielder, std::move(hooks)};
+  }
+  bool CrashProtection() const { return services.settings.record.isCrashProtection; }
+
+  // --- command states -----------------------------------------------------
+  void ApplyStates(const results::CommandStates& next) {
+    states = next;
+    for (std::size_t i = 0; i < results::kManageCommandCount; ++i) {
+      const auto command = static_cast<Command>(i);
+      if (QAction* action = actions[i]) action->setEnabled(states.IsEnabled(command));
+    }
+  }
+  void DisableCommands() {
+    ApplyStates(results::DisableCommands(states));
+    emit panel.windowCommandsEnabled(false);
+  }
+  void EnableCommands() {
+    ApplyStates(results::EnableCommands(states));
+    emit panel.windowCommandsEnabled(true);
+  }
+
+  // --- user input ---------------------------------------------------------
+  void OnGridMousePress(Qt::MouseButton button, QPoint globalPosition) {
+    if (busy.busy()) return;
+    ApplyStates(results::ForGridMouseButton(states, results::ListStateOf(list)));
+    if (button == Qt::RightButton) menu->popup(globalPosition);
+  }
+  void OnManageClicked() {
+    if (busy.busy()) return;
+    ApplyStates(results::ForManageButton(states, results::ListStateOf(list)));
+    menu->popup(QCursor::pos());
+  }
+  void OnDeleteKey() {
+    const auto focused = list.focused();
+    if (!focused || list.at(*focused).managed) return;
+    if (!actions[static_cast<std::size_t>(Command::mnuDeleteFile)]->isEnabled()) return;
+    RunCommand(Command::mnuDeleteFile);
+  }
+  void OnCurrentRowChanged(const QModelIndex& current) {
+    list.SetFocused(current.isValid() ? std::optional<std::size_t>(current.row()) : std::nullopt);
+    preview.Show(results::PlanPreviewOfFocusedRow(list));
+  }
+  /// Rows above the current one went away: the view kept its row, the list's
+  /// focus follows it.
+  void SyncFocusFromGrid() {
+    const QModelIndex current = grid->currentIndex();
+    list.SetFocused(current.isValid() ? std::optional<std::size_t>(current.row()) : std::nullopt);
+  }
+
+  void RunCommand(Command command) {
+    const std::optional<BusyKind> kind = BusyKindOf(command);
+    if (!kind) return;
+    results::BusyToken token = busy.TryBegin(*kind);
+    if (!token) return;
+    actions::ActionContext context = ActionContext();
+    switch (command) {
+      case Command::mnuOpenFolderFile: actions::OpenContainingFolder(context); break;
+      case Command::mnuRenameFile: actions::RenameThisFile(context); break;
+      case Command::mnuDeleteFile: actions::DeleteThisFile(context); break;
+      case Command::mnuSelectAll: results::SelectAll(Context()); break;
+      case Command::mnuSelectNone: results::SelectNone(Context()); break;
+      case Command::mnuSelectAllDuplicates: results::SelectAllDuplicates(Context()); break;
+      case Command::mnuClearResolved: results::ClearResolved(Context()); break;
+      case Command::mnuExportClipboard:
+        actions::ExportCommand(context, actions::ExportMode::Clipboard, CrashProtection());
+        break;
+      case Command::mnuExportTxt:
+        actions::ExportCommand(context, actions::ExportMode::TextFile, CrashProtection());
+        break;
+      case Command::mnuCopySelectedFiles: actions::CopySelectedFiles(context); break;
+      case Command::mnuMoveSelectedFilesFolder: actions::MoveSelectedFiles(context); break;
+      case Command::mnuDeleteSelectedFiles: actions::DeleteSelectedFiles(context); break;
+      default: break;
+    }
+  }
+
+  void FixDuplicates() {
+    results::BusyToken token = busy.TryBegin(BusyKind::ListBuild);
+    if (!token) return;
+    const results::Step3Context context = Context();
+    results::UpdateStep3Summary(context);
+    DisableCommands();
+    static const scan::DuplicateTable kNoDuplicates(0);
+    results::CreateResultList(duplicates != nullptr ? *duplicates : kNoDuplicates, context,
+                              results::BuildOptions{CrashProtection()});
+    EnableCommands();
+  }
+
+  // --- building the widgets -----------------------------------------------
+  void BuildGrid() {
+    grid = new ResultGrid(&panel);
+    grid->setObjectName("rptDuplicate");
+    model = new results::ResultTableModel(list, grid);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setWordWrap(false);
+    grid->setSortingEnabled(false);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+    QHeaderView* header = grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    for (const results::ColumnSpec& spec : results::SetupResultColumns()) {
+      const int column = static_cast<int>(spec.column);
+      if (spec.widthPixels == 0) {
+        grid->setColumnHidden(column, true);
+      } else {
+        grid->setColumnWidth(column, spec.widthPixels);
+      }
+    }
+
+    grid->onMousePress = [this](Qt::MouseButton button, QPoint at) { OnGridMousePress(button, at); };
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, &panel,
+                     [this](const QModelIndex& current) { OnCurrentRowChanged(current); });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &panel, [this] { SyncFocusFromGrid(); });
+    QObject::connect(model, &results::ResultTableModel::checkBoxEdited, &panel,
+                     [this] { results::UpdateStep3Summary(Context()); });
+    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), grid, nullptr, nullptr,
+                                    Qt::WidgetShortcut);
+    QObject::connect(deleteKey, &QShortcut::activated, &panel, [this] { OnDeleteKey(); });
+  }
+
+  void BuildMenu() {
+    menu = new QMenu(&panel);
+    menu->setObjectName("mnuManage");
+    QMenu* exportMenu = nullptr;
+    for (const results::MenuItem& item : results::ManageMenuItems()) {
+      const QString name = QString::fromUtf8(item.objectName.data(), item.objectName.size());
+      const QString caption = QString::fromUtf8(item.caption.data(), item.caption.size());
+      QMenu* holder = item.parent.empty() ? menu : exportMenu;
+      if (item.kind == results::MenuItemKind::Separator) {
+        holder->addSeparator()->setObjectName(name);
+        continue;
+      }
+      if (item.kind == results::MenuItemKind::Submenu) {
+        exportMenu = holder->addMenu(caption);
+        exportMenu->setObjectName(name);
+        exportMenu->menuAction()->setObjectName(name);
+        actions[static_cast<std::size_t>(*item.command)] = exportMenu->menuAction();
+        continue;
+      }
+      QAction* action = holder->addAction(caption);
+      action->setObjectName(name);
+      if (!item.shortcut.empty()) {
+        action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut.data(), item.shortcut.size())));
+        action->setShortcutContext(Qt::WidgetShortcut);
+      }
+      const Command command = *item.command;
+      actions[static_cast<std::size_t>(command)] = action;
+      QObject::connect(action, &QAction::triggered, &panel, [this, command] { RunCommand(command); });
+    }
+  }
+
+  void Build() {
+    BuildGrid();
+    manage = new actions::PictureLabel("imgManage", window::Picture("imgManage"), &panel,
+                                       window::Picture("imgManageClick"));
+    manage->setToolTip("Manage Duplicates");
+    QObject::connect(manage, &actions::PictureLabel::clicked, &panel, [this] { OnManageClicked(); });
+    actions::OnBackgroundMouseMove(&panel, [this] { manage->RestoreNormal(); });
+
+    progress = new QProgressBar(&panel);
+    progress->setObjectName("ProgressBarList");
+    progress->setTextVisible(false);
+    progress->setRange(0, 100);
+    progress->hide();
+    banners = {MakeBanner(&panel, "imgCreatingList"), MakeBanner(&panel, "imgDeletingFiles"),
+               MakeBanner(&panel, "imgCopying"), MakeBanner(&panel, "imgMovingFiles")};
+    BuildMenu();
+    PlaceAsDesigned();
+  }
+
+  /// The designed places, until the window's layout moves the children.
+  void PlaceAsDesigned() {
+    for (const window::ControlPlace& place : window::DesignedPlaces()) {
+      const QString name = QString::fromUtf8(place.name.data(), place.name.size());
+      const window::PixelRect pixels = window::ToPixels(place.rect);
+      const QRect rect(pixels.left, pixels.top, pixels.width, pixels.height);
+      if (place.name == "picStep3") {
+        panel.resize(rect.size());
+      } else if (place.container == "picStep3") {
+        if (auto* child = panel.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly)) {
+          child->setGeometry(rect);
+        }
+      }
+    }
+    if (auto* caption = preview.strip()->findChild<QLabel*>("lblPreview")) {
+      caption->setGeometry(6, 0, preview.strip()->width() - 12, preview.strip()->height());
+    }
+  }
+
+  Step3Panel& panel;
+  Services services;
+  results::ResultList list;
+  results::PreviewPane preview;
+  ResultGrid* grid = nullptr;
+  results::ResultTableModel* model = nullptr;
+  actions::PictureLabel* manage = nullptr;
+  QProgressBar* progress = nullptr;
+  /// In the order of results::Banner after None.
+  std::array<QLabel*, 4> banners{};
+  QMenu* menu = nullptr;
+  std::array<QAction*, results::kManageCommandCount> actions{};
+  results::CommandStates states;
+  results::BusyGuard busy;
+
+  platform::QtYielder yielder;
+  platform::PosixFileOperations files;
+  platform::QtTrash trash;
+  platform::QtClipboard clipboard;
+  platform::QtShell shell;
+
+  const scan::DuplicateTable* duplicates = nullptr;
+  std::string totalFilesText = "0";
+  std::string status;
+  long progressMaximum = 100;
+  long progressPosition = 0;
+};
+
+Step3Panel::Step3Panel(Services services, QWidget* parent) : QWidget(parent) {
+  setObjectName("picStep3");
+  impl_ = new Impl(*this, services);
+  impl_->Build();
+}
+
+Step3Panel::~Step3Panel() {
+  delete impl_;
+  impl_ = nullptr;
+}
+
+void Step3Panel::SetScanResults(const scan::DuplicateTable* duplicates, std::int64_t totalFiles) {
+  impl_->duplicates = duplicates;
+  impl_->totalFilesText = std::to_string(totalFiles);
+}
+
+void Step3Panel::ClearForNewScan() {
+  impl_->list.Clear();
+  impl_->preview.Release();
+  impl_->preview.ClearDetails();
+}
+
+void Step3Panel::FixDuplicates() { impl_->FixDuplicates(); }
+
+void Step3Panel::OnStep3Tab(bool fixButtonVisible) {
+  if (!results::ShouldBuildOnStep3Tab(fixButtonVisible, impl_->list.empty())) return;
+  impl_->FixDuplicates();
+}
+
+void Step3Panel::SetPathColumnWidth(int pixels) {
+  impl_->grid->setColumnWidth(static_cast<int>(results::ResultColumn::Path), std::max(0, pixels));
+}
+
+bool Step3Panel::IsBusy() const { return impl_->busy.busy(); }
+
+void Step3Panel::ReleasePreview() { impl_->preview.Release(); }
+
+const results::ResultList& Step3Panel::Rows() const { return impl_->list; }
 
 }  // namespace veltrix::app

@@ -13,6 +13,9 @@ class QLabel;
 namespace veltrix::platform {
 class Dialogs;
 }
+namespace veltrix::results {
+class ResultList;
+}
 namespace veltrix::scan {
 class DuplicateTable;
 }
@@ -55,6 +58,8 @@ class Step3Panel : public QWidget {
   bool IsBusy() const;
   /// Drops the previewed image (the window is closing).
   void ReleasePreview();
+  /// The rows the grid shows.
+  const results::ResultList& Rows() const;
 
  signals:
   /// Off before a long run (the window disables `mnuSettings`, `mnuExit`,

@@ -10,7 +10,19 @@
 
 namespace veltrix::results {
 
-enum class BusyKind { ListBuild, DeleteBatch, CopyBatch, MoveBatch, Export, ClearResolved };
+enum class BusyKind {
+  ListBuild,
+  DeleteBatch,
+  CopyBatch,
+  MoveBatch,
+  Export,
+  ClearResolved,
+  /// Select All / None / All Duplicates: they rewrite every row's check box.
+  Selection,
+  /// Open folder, rename and single delete: they read the focused row across
+  /// a modal dialog or the desktop's opener.
+  SingleFile,
+};
 
 class BusyGuard;
 

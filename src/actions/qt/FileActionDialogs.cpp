@@ -1,13 +1,199 @@
-// Placeholder until the two dialogs are built: both answer No.
 #include "actions/qt/FileActionDialogs.h"
 
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+
+#include "actions/RenameFile.h"
+#include "actions/qt/PictureLabel.h"
+#include "paths/PathHelpers.h"
+#include "window/qt/PictureStore.h"
+
 namespace veltrix::actions {
+namespace {
 
-std::optional<platform::DeleteMethod> RunDeleteDialog(QWidget*) { return std::nullopt; }
+using window::Picture;
 
-std::optional<std::string> RunRenameDialog(QWidget*, std::string_view,
-                                           const platform::NewNameValidator&, platform::Dialogs&) {
-  return std::nullopt;
+constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::WindowTitleHint |
+                                              Qt::WindowCloseButtonHint |
+                                              Qt::MSWindowsFixedSizeDialogHint;
+
+void MakeWhiteFixedDialog(QDialog& dialog, const char* objectName, const char* caption, QSize size) {
+  dialog.setObjectName(objectName);
+  dialog.setWindowTitle(caption);
+  dialog.setWindowFlags(kFixedDialogFlags);
+  dialog.setFixedSize(size);
+  QPalette palette = dialog.palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  dialog.setPalette(palette);
+  dialog.setAutoFillBackground(true);
+}
+
+QLabel* AddLabel(QDialog& dialog, const char* objectName, const char* text, QRect place,
+                 Qt::Alignment alignment, bool bold = false) {
+  auto* label = new QLabel(text, &dialog);
+  label->setObjectName(objectName);
+  label->setGeometry(place);
+  label->setAlignment(alignment);
+  label->setWordWrap(true);
+  if (bold) {
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+  }
+  return label;
+}
+
+/// frmDelete: the two methods as large pictures with option marks under them.
+class DeleteDialog final : public QDialog {
+ public:
+  explicit DeleteDialog(QWidget* owner) : QDialog(owner) {
+    MakeWhiteFixedDialog(*this, "frmDelete", "Delete Duplicate Files", QSize(420, 300));
+
+    auto* recycle = new PictureLabel("imgRecycle", Picture("imgRecycle"), this);
+    recycle->setGeometry(60, 20, 96, 96);
+    recycle->setToolTip("Move to Recycle Bin");
+    auto* remove = new PictureLabel("imgDelete", Picture("imgDelete"), this);
+    remove->setGeometry(264, 20, 96, 96);
+    remove->setToolTip("Delete Files Permanently");
+
+    recycleMark_ = new PictureLabel("imgRecycleBin", Picture("imgOptionSelected"), this);
+    recycleMark_->setGeometry(30, 128, 16, 15);
+    recycleMark_->setToolTip("Move to Recycle Bin");
+    deleteMark_ = new PictureLabel("imgDeletePermanently", Picture("imgOptionEmpty"), this);
+    deleteMark_->setGeometry(234, 128, 16, 15);
+    deleteMark_->setToolTip("Delete Files Permanently");
+    AddLabel(*this, "lblRecycle", "Move to Recycle Bin", QRect(50, 124, 160, 22),
+             Qt::AlignLeft | Qt::AlignVCenter);
+    AddLabel(*this, "lblDelete", "Delete Files Permanently", QRect(254, 124, 160, 22),
+             Qt::AlignLeft | Qt::AlignVCenter);
+    AddLabel(*this, "lblAreyousure", "Are you sure you want to delete the selected files?",
+             QRect(20, 165, 380, 44), Qt::AlignCenter, true);
+
+    yes_ = new PictureLabel("imgYes", Picture("imgYesNormal"), this, Picture("imgYesClick"));
+    yes_->setGeometry(80, 230, 117, 37);
+    yes_->setToolTip("Yes");
+    no_ = new PictureLabel("imgNo", Picture("imgNoNormal"), this, Picture("imgNoClick"));
+    no_->setGeometry(223, 230, 117, 37);
+    no_->setToolTip("No");
+
+    connect(recycle, &PictureLabel::clicked, this, [this] { Choose(platform::DeleteMethod::Recycle); });
+    connect(recycleMark_, &PictureLabel::clicked, this,
+            [this] { Choose(platform::DeleteMethod::Recycle); });
+    connect(remove, &PictureLabel::clicked, this, [this] { Choose(platform::DeleteMethod::Permanent); });
+    connect(deleteMark_, &PictureLabel::clicked, this,
+            [this] { Choose(platform::DeleteMethod::Permanent); });
+    connect(yes_, &PictureLabel::clicked, this, &QDialog::accept);
+    connect(no_, &PictureLabel::clicked, this, &QDialog::reject);
+    OnBackgroundMouseMove(this, [this] {
+      yes_->RestoreNormal();
+      no_->RestoreNormal();
+    });
+  }
+
+  platform::DeleteMethod choice() const { return choice_; }
+
+ private:
+  void Choose(platform::DeleteMethod method) {
+    choice_ = method;
+    const bool recycle = method == platform::DeleteMethod::Recycle;
+    recycleMark_->SetPictures(Picture(recycle ? "imgOptionSelected" : "imgOptionEmpty"));
+    deleteMark_->SetPictures(Picture(recycle ? "imgOptionEmpty" : "imgOptionSelected"));
+  }
+
+  platform::DeleteMethod choice_ = platform::DeleteMethod::Recycle;
+  PictureLabel* recycleMark_;
+  PictureLabel* deleteMark_;
+  PictureLabel* yes_;
+  PictureLabel* no_;
+};
+
+/// Swallows the characters a file name may not hold when they are typed.
+class RefusedCharacterFilter final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text.size() != 1 || text[0].unicode() > 0x7F) return false;
+    const char typed = static_cast<char>(text[0].unicode());
+    return kRefusedNameCharacters.find(typed) != std::string_view::npos;
+  }
+};
+
+/// frmRename: the new name without its extension.
+class RenameDialog final : public QDialog {
+ public:
+  RenameDialog(QWidget* owner, std::string_view currentName,
+               const platform::NewNameValidator& validate, platform::Dialogs& dialogs)
+      : QDialog(owner),
+        currentName_(currentName),
+        shownName_(QString::fromStdString(paths::DisplayPath(currentName))),
+        validate_(validate),
+        dialogs_(dialogs) {
+    MakeWhiteFixedDialog(*this, "frmRename", "Rename Selected File", QSize(420, 190));
+    AddLabel(*this, "lblRenameAs", "Rename as:", QRect(20, 24, 80, 24),
+             Qt::AlignLeft | Qt::AlignVCenter);
+    edit_ = new QLineEdit(shownName_, this);
+    edit_->setObjectName("txtFilename");
+    edit_->setGeometry(100, 24, 300, 24);
+    edit_->setMaxLength(kMaxNewNameLength);
+    edit_->installEventFilter(new RefusedCharacterFilter(edit_));
+    AddLabel(*this, "lblAreyousure", "Are you sure you want to rename the selected file?",
+             QRect(20, 64, 380, 44), Qt::AlignCenter, true);
+
+    auto* yes = new PictureLabel("imgYes", Picture("imgYesNormal"), this);
+    yes->setGeometry(80, 126, 117, 37);
+    yes->setToolTip("Yes");
+    auto* no = new PictureLabel("imgNo", Picture("imgNoNormal"), this);
+    no->setGeometry(223, 126, 117, 37);
+    no->setToolTip("No");
+    connect(yes, &PictureLabel::clicked, this, [this] { Confirm(); });
+    connect(no, &PictureLabel::clicked, this, &QDialog::reject);
+  }
+
+  const std::string& accepted() const { return accepted_; }
+
+ private:
+  void Confirm() {
+    const QString text = edit_->text();
+    // A name that is not valid UTF-8 is shown with replacement characters;
+    // left as it was, it still means the file's own bytes.
+    std::string typed = text == shownName_ ? currentName_ : text.toStdString();
+    if (validate_) {
+      if (const std::optional<std::string> refusal = validate_(typed)) {
+        dialogs_.ShowInformation(*refusal);
+        return;
+      }
+    }
+    accepted_ = std::move(typed);
+    accept();
+  }
+
+  std::string currentName_;
+  QString shownName_;
+  const platform::NewNameValidator& validate_;
+  platform::Dialogs& dialogs_;
+  QLineEdit* edit_;
+  std::string accepted_;
+};
+
+}  // namespace
+
+std::optional<platform::DeleteMethod> RunDeleteDialog(QWidget* owner) {
+  DeleteDialog dialog(owner);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.choice();
+}
+
+std::optional<std::string> RunRenameDialog(QWidget* owner, std::string_view currentName,
+                                           const platform::NewNameValidator& validate,
+                                           platform::Dialogs& dialogs) {
+  RenameDialog dialog(owner, currentName, validate, dialogs);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.accepted();
 }
 
 }  // namespace veltrix::actions

@@ -1,0 +1,195 @@
+#include "results/qt/PreviewPane.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QPlainTextEdit>
+#include <QTextOption>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "paths/PathHelpers.h"
+
+namespace veltrix::results {
+namespace {
+
+constexpr int kIconPixels = 48;
+/// GdViewer1's designed size, for a pane that has not been laid out yet.
+constexpr QSize kDesignedViewerSize(217, 177);
+
+QString Shown(const std::string& path) { return QString::fromStdString(paths::DisplayPath(path)); }
+
+QLabel* MakeLine(QWidget* parent, const char* objectName) {
+  auto* line = new QLabel(parent);
+  line->setObjectName(objectName);
+  line->setAlignment(Qt::AlignCenter);
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::WindowText, QColor(0x48, 0x48, 0x48));
+  line->setPalette(palette);
+  return line;
+}
+
+std::optional<QDateTime> ModificationTime(const std::string& path) {
+  struct stat status{};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  const qint64 milliseconds =
+      static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+  return QDateTime::fromMSecsSinceEpoch(milliseconds);
+}
+
+/// Opens the file by its bytes, so names that are not valid UTF-8 load too.
+bool OpenByBytes(QFile& file, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
+  return false;
+}
+
+QIcon IconOfFile(const std::string& fullPath) {
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(Shown(fullPath), QMimeDatabase::MatchExtension);
+  QIcon icon = QIcon::fromTheme(type.iconName());
+  if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+  if (icon.isNull()) icon = QFileIconProvider().icon(QFileIconProvider::File);
+  return icon;
+}
+
+}  // namespace
+
+QSize FitInto(const QSize& image, const QSize& area) {
+  if (image.isEmpty() || area.isEmpty()) return {};
+  return image.scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+PreviewPane::PreviewPane(QWidget* parent) {
+  strip_ = new QWidget(parent);
+  strip_->setObjectName("picPreviewFile");
+  strip_->setAutoFillBackground(true);
+  QPalette stripPalette = strip_->palette();
+  stripPalette.setColor(QPalette::Window, QColor(0xD8, 0xE9, 0xFF));
+  strip_->setPalette(stripPalette);
+  auto* caption = new QLabel("Preview", strip_);
+  caption->setObjectName("lblPreview");
+  caption->move(6, 1);
+
+  viewer_ = new QLabel(parent);
+  viewer_->setObjectName("GdViewer1");
+  viewer_->setAlignment(Qt::AlignCenter);
+  viewer_->hide();
+
+  icon_ = new QLabel(parent);
+  icon_->setObjectName("picIcon");
+  icon_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  icon_->setAutoFillBackground(true);
+  QPalette iconPalette = icon_->palette();
+  iconPalette.setColor(QPalette::Window, Qt::white);
+  icon_->setPalette(iconPalette);
+  icon_->hide();
+
+  file_ = new QPlainTextEdit(parent);
+  file_->setObjectName("lblFile");
+  file_->setEnabled(false);
+  file_->setFrameShape(QFrame::NoFrame);
+  file_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  file_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  file_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  file_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  QTextOption centred = file_->document()->defaultTextOption();
+  centred.setAlignment(Qt::AlignHCenter);
+  centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  file_->document()->setDefaultTextOption(centred);
+
+  dimension_ = MakeLine(parent, "lblDimension");
+  modified_ = MakeLine(parent, "lblModified");
+}
+
+void PreviewPane::Show(const PreviewPlan& plan) {
+  switch (plan.action) {
+    case PreviewAction::Nothing:
+      return;
+    case PreviewAction::Clear:
+      ClearLines();
+      Release();
+      return;
+    case PreviewAction::ShowImage:
+      ShowDetailsOf(plan.fullPath);
+      ShowImage(plan.fullPath);
+      return;
+    case PreviewAction::ShowIcon:
+      ShowDetailsOf(plan.fullPath);
+      ShowIcon(plan);
+      return;
+  }
+}
+
+void PreviewPane::ShowDetailsOf(const std::string& fullPath) {
+  file_->setPlainText(Shown(fullPath));
+  const std::optional<QDateTime> modified = ModificationTime(fullPath);
+  modified_->setText(modified ? "Modified: " + QLocale::system().toString(*modified, QLocale::ShortFormat)
+                              : QString());
+}
+
+void PreviewPane::ShowImage(const std::string& fullPath) {
+  viewer_->show();
+  icon_->hide();
+  Release();
+  // A picture that cannot be read shows nothing and says nothing; its line is
+  // emptied rather than left with the previous picture's dimensions.
+  dimension_->clear();
+
+  QFile file;
+  if (!OpenByBytes(file, fullPath)) return;
+  QImageReader reader(&file);
+  reader.setAutoTransform(true);
+  const QSize stored = reader.size();
+  if (!stored.isValid()) return;
+  const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+  const QSize upright = turned ? stored.transposed() : stored;
+
+  const QSize area = viewer_->contentsRect().isEmpty() ? kDesignedViewerSize : viewer_->contentsRect().size();
+  const qreal ratio = viewer_->devicePixelRatioF();
+  const QSize fitted = FitInto(upright, area * ratio);
+  // Decoding at the viewer's size keeps a 20-megapixel photo quick to show;
+  // the reader scales before it turns the picture upright.
+  if (fitted.isValid() && fitted != upright) reader.setScaledSize(turned ? fitted.transposed() : fitted);
+  const QImage image = reader.read();
+  if (image.isNull()) return;
+
+  QPixmap pixmap = QPixmap::fromImage(image);
+  pixmap.setDevicePixelRatio(ratio);
+  viewer_->setPixmap(pixmap);
+  dimension_->setText(QStringLiteral("Dimensions: %1 x %2").arg(upright.width()).arg(upright.height()));
+}
+
+void PreviewPane::ShowIcon(const PreviewPlan& plan) {
+  viewer_->hide();
+  icon_->show();
+  dimension_->setText(Shown(plan.fileTypeLine));
+  icon_->clear();
+  const QIcon icon = IconOfFile(plan.fullPath);
+  if (!icon.isNull()) icon_->setPixmap(icon.pixmap(kIconPixels, kIconPixels));
+}
+
+void PreviewPane::ClearLines() {
+  file_->clear();
+  dimension_->clear();
+  modified_->clear();
+}
+
+void PreviewPane::ClearDetails() {
+  ClearLines();
+  icon_->clear();
+}
+
+void PreviewPane::Release() { viewer_->clear(); }
+
+}  // namespace veltrix::results
