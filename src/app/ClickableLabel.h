@@ -1,0 +1,47 @@
+#pragma once
+
+// A label that acts as a button: the window's picture buttons, the step tabs,
+// the sub-directory toggle and its caption. It shows a picture of the store
+// (or text) and reports presses and clicks.
+
+#include <QLabel>
+#include <QString>
+
+#include <string_view>
+
+namespace veltrix::app {
+
+/// Name of the dynamic property holding the store picture a label shows, so
+/// tests and the hover rules can tell which one it is.
+inline constexpr const char* kPictureProperty = "picture";
+
+/// Shows the store picture `name` in `label` and records its name.
+void ShowPicture(QLabel& label, std::string_view name);
+/// The store picture `label` shows; empty when it shows none.
+QString ShownPicture(const QLabel& label);
+
+class ClickableLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  /// A picture button showing the store picture `picture`.
+  ClickableLabel(const char* objectName, std::string_view picture, QWidget* parent);
+  /// A clickable caption.
+  static ClickableLabel* WithText(const char* objectName, const QString& text, QWidget* parent);
+
+ signals:
+  /// Any mouse button went down over the label.
+  void pressed();
+  /// The left button went down and came up over the label.
+  void clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  bool leftDown_ = false;
+};
+
+}  // namespace veltrix::app

@@ -1,0 +1,82 @@
+// veltrix: the window. Shows the splash, then the main window; closing the
+// main window ends the process shortly after, even in the middle of a scan.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/MainWindow.h"
+#include "app/SplashWindows.h"
+#include "platform/Clock.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtShell.h"
+#include "platform/qt/QtYielder.h"
+#include "window/WindowTexts.h"
+
+namespace {
+
+bool HasValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+/// Qt aborts with a long message when it finds no display; say it plainly.
+bool DisplayAvailable() {
+  return HasValue("DISPLAY") || HasValue("WAYLAND_DISPLAY") || HasValue("QT_QPA_PLATFORM");
+}
+
+void CentreOnScreen(QWidget& window) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect frame = window.frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  window.move(frame.topLeft());
+}
+
+[[noreturn]] void EndProcess() {
+  std::fflush(nullptr);
+  // At once: a scan or file operation that yielded to get here is not resumed.
+  std::_Exit(EXIT_SUCCESS);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!DisplayAvailable()) {
+    std::fputs("veltrix: no display found; set DISPLAY or use veltrix-cli\n", stderr);
+    return EXIT_FAILURE;
+  }
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Veltrix"));
+  QApplication::setApplicationVersion(QStringLiteral(VELTRIX_VERSION));
+  // The exit timer ends the program, not the last window closing.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  veltrix::platform::QtShell shell;
+  veltrix::platform::QtDialogs dialogs;
+  veltrix::platform::QtYielder yielder;
+  veltrix::platform::SteadyClock clock;
+
+  veltrix::app::SplashWindow splash(shell);
+  splash.CentreOnScreen();
+  splash.show();
+  QCoreApplication::processEvents();
+
+  std::unique_ptr<veltrix::app::MainWindow> mainWindow;
+  QTimer::singleShot(veltrix::window::kSplashMilliseconds, [&] {
+    mainWindow = std::make_unique<veltrix::app::MainWindow>(
+        veltrix::app::MainWindow::Services{dialogs, shell, yielder, clock});
+    dialogs.SetOwner(mainWindow.get());
+    QObject::connect(mainWindow.get(), &veltrix::app::MainWindow::unloaded, [] {
+      QTimer::singleShot(veltrix::window::kExitMilliseconds, [] { EndProcess(); });
+    });
+    CentreOnScreen(*mainWindow);
+    mainWindow->show();
+    splash.close();
+  });
+  return QApplication::exec();
+}

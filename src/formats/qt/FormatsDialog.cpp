@@ -1,0 +1,102 @@
+#include "formats/qt/FormatsDialog.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "settings/SettingsModel.h"
+
+namespace veltrix::formats {
+namespace {
+
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// The caption beside an option: long pattern lists wrap instead of making
+/// the dialog as wide as the screen. A click selects its option.
+class OptionCaption : public QLabel {
+ public:
+  OptionCaption(const QString& text, QRadioButton* option, QWidget* parent)
+      : QLabel(text, parent), option_(option) {
+    setWordWrap(true);
+    setBuddy(option);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) option_->setChecked(true);
+  }
+
+ private:
+  QRadioButton* option_;
+};
+
+}  // namespace
+
+FormatsDialog::FormatsDialog(settings::SettingsModel& model, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), model_(model) {
+  setObjectName(QStringLiteral("frmFormats"));
+  setWindowTitle(QStringLiteral("Select File Formats"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+
+  auto* frame = new QGroupBox(this);
+  auto* grid = new QGridLayout(frame);
+  grid->setColumnStretch(1, 1);
+  grid->setVerticalSpacing(6);
+  auto* group = new QButtonGroup(this);
+  for (const FormatCategory& category : Categories()) {
+    auto* option = new QRadioButton(frame);
+    option->setObjectName(Latin1(category.optionName));
+    option->setAccessibleName(Latin1(category.caption));
+    option->setToolTip(Latin1(category.caption));
+    group->addButton(option, category.index);
+    options_[static_cast<std::size_t>(category.index)] = option;
+    auto* caption = new OptionCaption(Latin1(category.caption), option, frame);
+    caption->setObjectName(Latin1(category.optionName) + QStringLiteral("Caption"));
+    caption->setMinimumWidth(440);
+    grid->addWidget(option, category.index, 0, Qt::AlignTop);
+    grid->addWidget(caption, category.index, 1);
+  }
+
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QStringLiteral("cmdOK"));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel->setObjectName(QStringLiteral("cmdCancel"));
+  connect(ok, &QPushButton::clicked, this, &FormatsDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &FormatsDialog::reject);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(frame);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  const int selection = model_.FormatDialogSelectionOnOpen();
+  const int index = CategoryAt(selection) != nullptr ? selection : kAllFiles;
+  options_[static_cast<std::size_t>(index)]->setChecked(true);
+}
+
+int FormatsDialog::SelectedIndex() const {
+  for (std::size_t i = 0; i < options_.size(); ++i) {
+    if (options_[i]->isChecked()) return static_cast<int>(i);
+  }
+  return kAllFiles;
+}
+
+void FormatsDialog::accept() {
+  model_.AcceptFormatDialog(SelectedIndex());
+  QDialog::accept();
+}
+
+}  // namespace veltrix::formats

@@ -1,0 +1,58 @@
+#include "platform/qt/QtDialogs.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+
+#include "actions/qt/FileActionDialogs.h"
+
+namespace veltrix::platform {
+namespace {
+
+const QString kTitle = QStringLiteral("Veltrix");
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+void QtDialogs::ShowInformation(std::string_view text) {
+  QMessageBox box(QMessageBox::Information, kTitle, Text(text), QMessageBox::Ok, owner_);
+  box.exec();
+}
+
+void QtDialogs::ShowMessage(std::string_view text) {
+  QMessageBox box(QMessageBox::NoIcon, kTitle, Text(text), QMessageBox::Ok, owner_);
+  box.exec();
+}
+
+bool QtDialogs::AskYesNo(std::string_view question) {
+  QMessageBox box(QMessageBox::NoIcon, kTitle, Text(question),
+                  QMessageBox::Yes | QMessageBox::No, owner_);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::string QtDialogs::BrowseForFolder(std::string_view title) {
+  const QString folder = QFileDialog::getExistingDirectory(owner_, Text(title));
+  return folder.isEmpty() ? std::string() : Bytes(folder);
+}
+
+std::string QtDialogs::AskSaveFileName(std::string_view title, std::string_view filter) {
+  const QString file = QFileDialog::getSaveFileName(owner_, Text(title), QString(), Text(filter));
+  return file.isEmpty() ? std::string() : Bytes(file);
+}
+
+std::optional<DeleteMethod> QtDialogs::AskDeleteMethod() {
+  return actions::RunDeleteDialog(owner_);
+}
+
+std::optional<std::string> QtDialogs::AskNewFileName(std::string_view currentName,
+                                                     const NewNameValidator& validate) {
+  return actions::RunRenameDialog(owner_, currentName, validate, *this);
+}
+
+}  // namespace veltrix::platform

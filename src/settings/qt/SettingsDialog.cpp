@@ -1,0 +1,153 @@
+#include "settings/qt/SettingsDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+#include "settings/SettingsModel.h"
+#include "window/WindowLayout.h"
+
+namespace veltrix::settings {
+namespace {
+
+// The designed dialog, widened by one option's width for Exact.
+constexpr double kExactWidth = 1740;
+constexpr double kClientWidth = 6375 + kExactWidth;
+constexpr double kClientHeight = 4710;
+
+constexpr std::array<AccuracyOption, 4> kOptionOrder = {
+    AccuracyOption::Low, AccuracyOption::Moderate, AccuracyOption::High, AccuracyOption::Exact};
+
+void Place(QWidget* widget, double left, double top, double width, double height) {
+  const window::PixelRect r = window::ToPixels({left, top, width, height});
+  widget->setGeometry(r.left, r.top, r.width, r.height);
+}
+
+template <typename Widget>
+Widget* Captioned(const char* name, const char* caption, QWidget* parent) {
+  auto* widget = new Widget(QString::fromLatin1(caption), parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setToolTip(widget->text());
+  return widget;
+}
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      model_(model) {
+  setObjectName(QStringLiteral("frmSettings"));
+  setWindowTitle(QStringLiteral("Settings"));
+  setModal(true);
+  const window::PixelRect client = window::ToPixels({0, 0, kClientWidth, kClientHeight});
+  setFixedSize(client.width, client.height);
+
+  auto* frame = new QGroupBox(QStringLiteral("Settings"), this);
+  frame->setObjectName(QStringLiteral("fraFormat"));
+  Place(frame, 120, 120, 6135 + kExactWidth, 3975);
+
+  Place(Captioned<QLabel>("lblMaximumResult", "Max Results:", frame), 360, 420, 1200, 255);
+  slider_ = new QSlider(Qt::Horizontal, frame);
+  slider_->setObjectName(QStringLiteral("sldMaxResults"));
+  slider_->setRange(kMinMaxResults, kMaxMaxResults);
+  slider_->setSingleStep(1);
+  slider_->setPageStep(5);
+  slider_->setValue(kDesignedMaxResults);
+  Place(slider_, 1560, 360, 4300 + kExactWidth, 375);
+
+  Place(Captioned<QLabel>("lblAccuracy", "Accuracy:", frame), 360, 1080, 1000, 255);
+  auto* optionPanel = new QWidget(frame);
+  Place(optionPanel, 1320, 960, 4300 + kExactWidth + 240, 500);
+  auto* group = new QButtonGroup(this);
+  const std::array<std::pair<const char*, const char*>, 4> optionCaptions = {{
+      {"optLow", "Low"}, {"optModerate", "Moderate"}, {"optHigh", "High"}, {"optExact", "Exact"}}};
+  for (std::size_t i = 0; i < options_.size(); ++i) {
+    options_[i] = Captioned<QRadioButton>(optionCaptions[i].first, optionCaptions[i].second,
+                                          optionPanel);
+    Place(options_[i], 360 + 1740.0 * static_cast<double>(i), 120, 1600, 285);
+    group->addButton(options_[i]);
+  }
+
+  auto* checkFrame = new QFrame(frame);
+  checkFrame->setFrameShape(QFrame::StyledPanel);
+  Place(checkFrame, 360, 1560, 5415 + kExactWidth, 2130);
+  crashProtection_ = Captioned<QCheckBox>("chkCrashProtection", "Crash Protection", checkFrame);
+  zeroByte_ = Captioned<QCheckBox>("chkZeroByteFiles", "Search zero byte files", checkFrame);
+  hidden_ = Captioned<QCheckBox>("chkHiddenFiles", "Search hidden files", checkFrame);
+  readOnly_ = Captioned<QCheckBox>("chkReadOnlyFiles", "Search read-only files", checkFrame);
+  double top = 360;
+  for (QCheckBox* box : {crashProtection_, zeroByte_, hidden_, readOnly_}) {
+    Place(box, 360, top, 4200, 285);
+    top += 400;
+  }
+
+  auto* ok = Captioned<QPushButton>("cmdOK", "OK", this);
+  Place(ok, 3240 + kExactWidth, 4220, 1455, 375);
+  ok->setDefault(true);
+  auto* cancel = Captioned<QPushButton>("cmdCancel", "Cancel", this);
+  Place(cancel, 4800 + kExactWidth, 4220, 1455, 375);
+  connect(ok, &QPushButton::clicked, this, &SettingsDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
+
+  // Every change of a control reaches the model's working copy at once.
+  connect(slider_, &QSlider::valueChanged, this, [this] { TakeControls(); });
+  for (QRadioButton* option : options_) {
+    connect(option, &QRadioButton::toggled, this, [this] { TakeControls(); });
+  }
+  for (QCheckBox* box : {crashProtection_, zeroByte_, hidden_, readOnly_}) {
+    connect(box, &QCheckBox::toggled, this, [this] { TakeControls(); });
+  }
+  ShowModelState();
+}
+
+void SettingsDialog::ShowModelState() {
+  const SettingsDialogState state = model_.dialog;
+  showing_ = true;
+  slider_->setValue(state.sldMaxResults);
+  // A settings file can leave every option cleared, which an exclusive group
+  // can only show while it is not exclusive.
+  QButtonGroup* group = options_[0]->group();
+  group->setExclusive(false);
+  for (std::size_t i = 0; i < options_.size(); ++i) {
+    options_[i]->setChecked(state.accuracy == kOptionOrder[i]);
+  }
+  group->setExclusive(true);
+  crashProtection_->setChecked(state.chkCrashProtection);
+  zeroByte_->setChecked(state.chkZeroByteFiles);
+  hidden_->setChecked(state.chkHiddenFiles);
+  readOnly_->setChecked(state.chkReadOnlyFiles);
+  showing_ = false;
+}
+
+void SettingsDialog::TakeControls() {
+  if (showing_) return;
+  SettingsDialogState& state = model_.dialog;
+  state.sldMaxResults = slider_->value();
+  state.accuracy = AccuracyOption::None;
+  for (std::size_t i = 0; i < options_.size(); ++i) {
+    if (options_[i]->isChecked()) state.accuracy = kOptionOrder[i];
+  }
+  state.chkCrashProtection = crashProtection_->isChecked();
+  state.chkZeroByteFiles = zeroByte_->isChecked();
+  state.chkHiddenFiles = hidden_->isChecked();
+  state.chkReadOnlyFiles = readOnly_->isChecked();
+}
+
+void SettingsDialog::accept() {
+  TakeControls();
+  model_.AcceptSettingsDialog();
+  QDialog::accept();
+}
+
+void SettingsDialog::reject() {
+  TakeControls();
+  model_.CancelSettingsDialog();
+  QDialog::reject();
+}
+
+}  // namespace veltrix::settings

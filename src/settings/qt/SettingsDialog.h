@@ -1,0 +1,48 @@
+#pragma once
+
+// frmSettings: Max Results, accuracy and the file filters. Created hidden at
+// start-up and kept until the program ends; OK and Cancel only hide it. Its
+// controls mirror the model's dialog state both ways, so values changed and
+// then cancelled stay in force for the next scan until the dialog is loaded
+// again.
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QRadioButton;
+class QSlider;
+
+namespace veltrix::settings {
+
+class SettingsModel;
+
+class SettingsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  SettingsDialog(SettingsModel& model, QWidget* parent);
+
+  /// Shows the model's dialog state in the controls (after LoadSettings).
+  void ShowModelState();
+
+  /// OK: the model copies the dialog into the record and saves it.
+  void accept() override;
+  /// Cancel (also Escape): nothing is saved; the controls keep their values.
+  void reject() override;
+
+ private:
+  void TakeControls();
+
+  SettingsModel& model_;
+  QSlider* slider_ = nullptr;
+  std::array<QRadioButton*, 4> options_{};
+  QCheckBox* crashProtection_ = nullptr;
+  QCheckBox* zeroByte_ = nullptr;
+  QCheckBox* hidden_ = nullptr;
+  QCheckBox* readOnly_ = nullptr;
+  bool showing_ = false;
+};
+
+}  // namespace veltrix::settings
