@@ -129,6 +129,25 @@ std::string SkippedFoldersMessage(int count, const std::vector<std::string>& nam
   return text;
 }
 
+/// The designed label widths were measured for a narrower font than the
+/// desktop's: a caption that would be cut grows into the empty side it is
+/// aligned away from. Right-aligned lines (the times, the Step 2 captions)
+/// change their text during a scan, so they always get room to their left.
+void FitCaption(QLabel& label) {
+  if (label.text().isEmpty() || label.wordWrap() || !label.pixmap().isNull()) return;
+  if (label.objectName() == QLatin1String("lblIncludeFormats")) return;  // elides instead
+  const QRect placed = label.geometry();
+  const int needed = label.sizeHint().width();
+  if (label.alignment() & Qt::AlignRight) {
+    const int width = std::max(needed, placed.width() * 2);
+    label.setGeometry(placed.right() + 1 - width, placed.top(), width, placed.height());
+  } else if (needed > placed.width()) {
+    const int grow = needed - placed.width();
+    const int left = (label.alignment() & Qt::AlignHCenter) ? placed.left() - grow / 2 : placed.left();
+    label.setGeometry(left, placed.top(), needed, placed.height());
+  }
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Services services, QWidget* parent)
@@ -340,6 +359,9 @@ void MainWindow::ApplyLayout() {
     const window::PixelRect r = window::ToPixels(place.rect);
     // The separator lines are places without width.
     control->setGeometry(r.left, r.top, std::max(r.width, 1), r.height);
+    if (auto* label = qobject_cast<QLabel*>(control); label && !step3_->isAncestorOf(label)) {
+      FitCaption(*label);
+    }
   }
   step3_->SetPathColumnWidth(layout.pathColumnPixels);
 }

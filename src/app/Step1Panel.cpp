@@ -162,6 +162,8 @@ Step1Panel::Step1Panel(Services services, QWidget* parent)
   subFolderToggle_->setToolTip(Text(window::kSubFolderTooltip));
   auto* subFolderCaption =
       ClickableLabel::WithText("lblSubFolder", Text(window::kSubFolderCaption), this);
+  // The toggle picture is wider than the gap before its caption.
+  subFolderCaption->setIndent(10);
 
   auto* heading = new QLabel(this);
   heading->setObjectName(QStringLiteral("imgImageFormats"));

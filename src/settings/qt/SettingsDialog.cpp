@@ -69,7 +69,7 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
   for (std::size_t i = 0; i < options_.size(); ++i) {
     options_[i] = Captioned<QRadioButton>(optionCaptions[i].first, optionCaptions[i].second,
                                           optionPanel);
-    Place(options_[i], 360 + 1740.0 * static_cast<double>(i), 120, 1600, 285);
+    Place(options_[i], 360 + 1500.0 * static_cast<double>(i), 120, 1450, 285);
     group->addButton(options_[i]);
   }
 
