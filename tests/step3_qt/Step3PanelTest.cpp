@@ -1,0 +1,301 @@
+#include "app/Step3Panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actions/qt/PictureLabel.h"
+#include "paths/Formatters.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedDialogs.h"
+#include "results/ResultRow.h"
+#include "scan/DuplicateScanner.h"
+#include "scan/ScanObserver.h"
+#include "settings/SettingsModel.h"
+#include "settings/SettingsStore.h"
+#include "step3_qt/Step3TestSupport.h"
+#include "support/TempTree.h"
+
+namespace veltrix::app {
+namespace {
+
+using results::ResultColumn;
+using testing::ScopedEnv;
+
+struct QtApp {
+  QtApp() { testing::EnsureQApplication(); }
+};
+
+class Step3PanelTest : public ::testing::Test {
+ protected:
+  Step3PanelTest() {
+    settingsModel.record.isCrashProtection = true;
+    panel = std::make_unique<Step3Panel>(Step3Panel::Services{dialogs, settingsModel, &status}, nullptr);
+    panel->show();
+  }
+
+  /// Scans the whole tree, byte for byte, and hands the result to the panel.
+  void Scan() {
+    scan::ScanRequest request;
+    request.searchFolders = {tree.folder()};
+    request.includeSubFolders = true;
+    request.settings.maxResults = 0;
+    request.settings.accuracy = scan::kAccuracyExact;
+    scan::NullScanObserver observer;
+    platform::NullYielder yielder;
+    platform::SteadyClock clock;
+    const scan::ScanOutcome outcome = scanner.RunScan(request, observer, yielder, clock);
+    panel->SetScanResults(&scanner.duplicates(), outcome.progress.totalFiles);
+  }
+
+  QTableView* Grid() { return panel->findChild<QTableView*>("rptDuplicate"); }
+  QAbstractItemModel* Model() { return Grid()->model(); }
+  QAction* Action(const char* name) {
+    QAction* action = panel->findChild<QMenu*>("mnuManage")->findChild<QAction*>(name);
+    EXPECT_NE(action, nullptr) << name;
+    return action;
+  }
+  QModelIndex Cell(int row, ResultColumn column) { return Model()->index(row, static_cast<int>(column)); }
+  void Focus(int row) { Grid()->setCurrentIndex(Cell(row, ResultColumn::FileName)); }
+  int RowOf(const std::string& fullPath) {
+    const auto& rows = panel->Rows().rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].fullPath == fullPath) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  std::vector<std::string> FullPaths() {
+    std::vector<std::string> paths;
+    for (const results::ResultRow& row : panel->Rows().rows()) paths.push_back(row.fullPath);
+    return paths;
+  }
+  std::vector<bool> Checks() {
+    std::vector<bool> checks;
+    for (const results::ResultRow& row : panel->Rows().rows()) checks.push_back(row.checked);
+    return checks;
+  }
+  QString Line(const char* name) { return panel->findChild<QLabel*>(name)->text(); }
+
+  QtApp app;
+  testing::TempTree tree;
+  platform::ScriptedDialogs dialogs;
+  settings::SettingsStore store{""};
+  settings::SettingsModel settingsModel{store};
+  QLabel status;
+  scan::DuplicateScanner scanner;
+  std::unique_ptr<Step3Panel> panel;
+};
+
+std::string Summary(int rows, const std::string& used, int selected, const std::string& selectedSize) {
+  return "Step 3. Manage Duplicates  -  Original Files: 6;     Duplicates: " + std::to_string(rows) +
+         ";     Disk Space Used: " + used + ";     Selected: " + std::to_string(selected) + " / " +
+         std::to_string(rows) + "    ( " + selectedSize + " ) ";
+}
+
+TEST_F(Step3PanelTest, ScanFixTrashClearAndExport) {
+  const std::string a1 = tree.writeFilled("files/a/one.txt", 10, 'A');
+  const std::string b1 = tree.writeFilled("files/b/one.txt", 10, 'A');
+  const std::string c1 = tree.writeFilled("files/c/one copy.txt", 10, 'A');
+  const std::string a2 = tree.writeFilled("files/a/two.dat", 20, 'B');
+  const std::string b2 = tree.writeFilled("files/b/sub/two.dat", 20, 'B');
+  tree.writeFilled("files/a/unique.txt", 5, 'C');
+  testing::TempTree homeTree;
+  const std::string dataHome = homeTree.path("home/.local/share");
+  ScopedEnv home("HOME", homeTree.path("home"));
+  ScopedEnv data("XDG_DATA_HOME", dataHome);
+
+  Scan();
+  QSignalSpy windowCommands(panel.get(), &Step3Panel::windowCommandsEnabled);
+  panel->FixDuplicates();
+  EXPECT_FALSE(panel->IsBusy());
+  ASSERT_EQ(windowCommands.count(), 2);
+  EXPECT_FALSE(windowCommands[0][0].toBool());
+  EXPECT_TRUE(windowCommands[1][0].toBool());
+
+  EXPECT_EQ(FullPaths(), (std::vector<std::string>{a1, b1, c1, a2, b2}));
+  EXPECT_EQ(Checks(), (std::vector<bool>{false, true, true, false, true}));
+  const char point = QLocale().decimalPoint().at(0).toLatin1();
+  const auto size = [&](paths::ByteCount bytes) { return paths::FormatSize(bytes, point); };
+  EXPECT_EQ(status.text().toStdString(), Summary(5, size(70), 3, size(40)));
+  EXPECT_TRUE(Grid()->isVisible());
+  EXPECT_FALSE(panel->findChild<QWidget*>("ProgressBarList")->isVisible());
+  EXPECT_FALSE(panel->findChild<QWidget*>("imgCreatingList")->isVisible());
+
+  // Clearing a check box by hand refreshes the summary at once.
+  ASSERT_TRUE(Model()->setData(Cell(2, ResultColumn::Check), Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_EQ(status.text().toStdString(), Summary(5, size(70), 2, size(30)));
+
+  dialogs.deleteAnswers = {platform::DeleteMethod::Recycle};
+  Action("mnuDeleteSelectedFiles")->trigger();
+  EXPECT_EQ(dialogs.informations, std::vector<std::string>{"File successfully deleted!"});
+  EXPECT_EQ(testing::readFile(dataHome + "/Trash/files/one.txt"), std::string(10, 'A'));
+  EXPECT_EQ(testing::readFile(dataHome + "/Trash/files/two.dat"), std::string(20, 'B'));
+  EXPECT_FALSE(std::filesystem::exists(b1));
+  EXPECT_FALSE(std::filesystem::exists(b2));
+  EXPECT_TRUE(std::filesystem::exists(c1));
+  for (const int row : {1, 4}) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(panel->Rows().at(static_cast<std::size_t>(row)).managed);
+    EXPECT_TRUE(Model()->data(Cell(row, ResultColumn::FileName), Qt::FontRole).value<QFont>().strikeOut());
+    EXPECT_FALSE(Model()->data(Cell(row, ResultColumn::Check), Qt::CheckStateRole).isValid());
+  }
+  EXPECT_FALSE(Model()->data(Cell(0, ResultColumn::FileName), Qt::FontRole).value<QFont>().strikeOut());
+  EXPECT_EQ(status.text().toStdString(), Summary(5, size(40), 0, size(0)));
+
+  Action("mnuClearResolved")->trigger();
+  EXPECT_EQ(FullPaths(), (std::vector<std::string>{a1, c1}));
+
+  const std::string exported = tree.path("export/list.txt");
+  tree.mkdir("export");
+  dialogs.yesNoAnswers = {false};
+  dialogs.saveAnswers = {exported};
+  Action("mnuExportTxt")->trigger();
+  EXPECT_EQ(dialogs.saveTitles, std::vector<std::string>{"Export Duplicate List"});
+  EXPECT_EQ(testing::readFile(exported), "\r\nDuplicate Group: 0;     File size: " + size(10) +
+                                             "\r\n    " + a1 + "\r\n    " + c1 + "\r\n");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Duplicate files list saved succesfully to: " + exported});
+  EXPECT_EQ(status.text().toStdString(), Summary(2, size(20), 0, size(0)));
+}
+
+TEST_F(Step3PanelTest, ResolvedFocusedRowGreysTheSingleFileEntriesOnlyForTheGridButton) {
+  tree.write("files/a/x.txt", "same");
+  tree.write("files/b/x.txt", "same");
+  tree.write("files/c/x.txt", "same");
+  Scan();
+  panel->FixDuplicates();
+  ASSERT_EQ(panel->Rows().size(), 3u);
+
+  // The Del key on the grid deletes the focused row's file.
+  Focus(1);
+  panel->activateWindow();
+  QApplication::setActiveWindow(panel.get());
+  Grid()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Grid()->hasFocus(); }));
+  dialogs.deleteAnswers = {platform::DeleteMethod::Permanent};
+  QTest::keyClick(Grid(), Qt::Key_Delete);
+  ASSERT_EQ(dialogs.deleteDialogs, 1);
+  ASSERT_TRUE(panel->Rows().at(1).managed);
+
+  const QPoint onRow1 = Grid()->visualRect(Cell(1, ResultColumn::FileName)).center();
+  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, onRow1);
+  EXPECT_EQ(panel->Rows().focused(), 1u);
+  EXPECT_FALSE(Action("mnuRenameFile")->isEnabled());
+  EXPECT_FALSE(Action("mnuDeleteFile")->isEnabled());
+  for (const char* name : {"mnuOpenFolderFile", "mnuSelectAll", "mnuClearResolved", "mnuExportSelectedFile",
+                           "mnuExportTxt", "mnuCopySelectedFiles", "mnuDeleteSelectedFiles"}) {
+    EXPECT_TRUE(Action(name)->isEnabled()) << name;
+  }
+  auto* menu = panel->findChild<QMenu*>("mnuManage");
+  EXPECT_FALSE(menu->isVisible()) << "a left click only recomputes the states";
+
+  // The Del key leaves a resolved row alone.
+  QTest::keyClick(Grid(), Qt::Key_Delete);
+  EXPECT_EQ(dialogs.deleteDialogs, 1);
+
+  QTest::mouseClick(panel->findChild<QWidget*>("imgManage"), Qt::LeftButton);
+  EXPECT_TRUE(Action("mnuRenameFile")->isEnabled());
+  EXPECT_TRUE(Action("mnuDeleteFile")->isEnabled());
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
+
+  QTest::mousePress(Grid()->viewport(), Qt::RightButton, {}, onRow1);
+  EXPECT_FALSE(Action("mnuDeleteFile")->isEnabled());
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
+}
+
+TEST_F(Step3PanelTest, ManageMenuHasEveryEntryWithItsCaption) {
+  auto* menu = panel->findChild<QMenu*>("mnuManage");
+  QStringList shown;
+  for (QAction* action : menu->actions()) shown << (action->isSeparator() ? "-" : action->text());
+  EXPECT_EQ(shown, (QStringList{"Open the Folder Containing this file", "Rename this file", "Delete this file",
+                                "-", "Select All", "Select None", "Select All Duplicates",
+                                "Clear Resolved Duplicates from the list", "-", "Export All Duplicates List to",
+                                "-", "Copy Selected Files to Folder", "Move Selected Files to Folder",
+                                "Delete Selected Files"}));
+  auto* exportMenu = menu->findChild<QMenu*>("mnuExportSelectedFile");
+  ASSERT_NE(exportMenu, nullptr);
+  ASSERT_EQ(exportMenu->actions().size(), 2);
+  EXPECT_EQ(exportMenu->actions()[0]->objectName(), "mnuExportClipboard");
+  EXPECT_EQ(exportMenu->actions()[1]->text(), "*.TXT File");
+  EXPECT_EQ(Action("mnuDeleteFile")->shortcut(), QKeySequence(Qt::Key_Delete));
+
+  // An empty grid: the Manage button greys all entries.
+  QTest::mouseClick(panel->findChild<QWidget*>("imgManage"), Qt::LeftButton);
+  EXPECT_FALSE(Action("mnuSelectAll")->isEnabled());
+  EXPECT_FALSE(Action("mnuExportClipboard")->isEnabled());
+  menu->hide();
+}
+
+TEST_F(Step3PanelTest, PreviewShowsPictureDimensionsAndOtherFilesTypes) {
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  tree.mkdir("files/a");
+  ASSERT_TRUE(picture.save(QString::fromStdString(tree.path("files/a/shot.png")), "PNG"));
+  std::filesystem::create_directories(tree.path("files/b"));
+  std::filesystem::copy_file(tree.path("files/a/shot.png"), tree.path("files/b/shot.png"));
+  const std::string pdf = tree.write("files/a/paper.pdf", "%PDF-1.4\n%%EOF\n");
+  tree.write("files/b/paper.pdf", "%PDF-1.4\n%%EOF\n");
+  const std::string broken = tree.write("files/a/broken.jpg", "not a picture at all");
+  tree.write("files/b/broken.jpg", "not a picture at all");
+  Scan();
+  panel->FixDuplicates();
+
+  auto* viewer = panel->findChild<QLabel*>("GdViewer1");
+  auto* icon = panel->findChild<QLabel*>("picIcon");
+  Focus(RowOf(tree.path("files/a/shot.png")));
+  EXPECT_EQ(Line("lblDimension"), "Dimensions: 40 x 30");
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_FALSE(icon->isVisible());
+  EXPECT_FALSE(viewer->pixmap().isNull());
+  EXPECT_LE(viewer->pixmap().width(), viewer->width());
+  EXPECT_TRUE(Line("lblModified").startsWith("Modified: "));
+  EXPECT_EQ(panel->findChild<QPlainTextEdit*>("lblFile")->toPlainText().toStdString(),
+            tree.path("files/a/shot.png"));
+
+  Focus(RowOf(broken));
+  EXPECT_TRUE(viewer->pixmap().isNull());
+  EXPECT_EQ(Line("lblDimension"), "");
+  EXPECT_TRUE(dialogs.log.empty());
+
+  Focus(RowOf(pdf));
+  EXPECT_EQ(Line("lblDimension"), "File Type: Adobe Acrobat Files");
+  EXPECT_FALSE(viewer->isVisible());
+  EXPECT_TRUE(icon->isVisible());
+
+  // A file removed since the scan empties the details instead of keeping the
+  // previous file's.
+  std::filesystem::remove(tree.path("files/b/paper.pdf"));
+  Focus(RowOf(tree.path("files/b/paper.pdf")));
+  EXPECT_EQ(Line("lblDimension"), "");
+  EXPECT_EQ(Line("lblModified"), "");
+  EXPECT_TRUE(panel->findChild<QPlainTextEdit*>("lblFile")->toPlainText().isEmpty());
+}
+
+TEST_F(Step3PanelTest, Step3TabBuildsOnlyForAFinishedScanWithAnEmptyList) {
+  tree.write("files/a/x.txt", "same");
+  tree.write("files/b/x.txt", "same");
+  Scan();
+  panel->OnStep3Tab(false);
+  EXPECT_TRUE(panel->Rows().empty());
+  panel->OnStep3Tab(true);
+  EXPECT_EQ(panel->Rows().size(), 2u);
+  panel->ClearForNewScan();
+  EXPECT_TRUE(panel->Rows().empty());
+}
+
+}  // namespace
+}  // namespace veltrix::app
