@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -295,6 +296,40 @@ TEST_F(Step3PanelTest, Step3TabBuildsOnlyForAFinishedScanWithAnEmptyList) {
   EXPECT_EQ(panel->Rows().size(), 2u);
   panel->ClearForNewScan();
   EXPECT_TRUE(panel->Rows().empty());
+}
+
+TEST_F(Step3PanelTest, NothingElseStartsWhileABuildYields) {
+  scan::DuplicateTable table(200000);
+  for (int i = 0; i < 100000; ++i) {
+    table.Add({"/nowhere/" + std::to_string(i % 97) + "/f" + std::to_string(i), 10, i / 2});
+  }
+  panel->SetScanResults(&table, 100000);
+
+  int seenDuringBuild = 0;
+  bool menuOpened = false;
+  std::size_t rowsDuringBuild = 0;
+  QTimer::singleShot(0, panel.get(), [&] {
+    ++seenDuringBuild;
+    EXPECT_TRUE(panel->IsBusy());
+    panel->FixDuplicates();
+    panel->OnStep3Tab(true);
+    Action("mnuSelectNone")->trigger();
+    Action("mnuClearResolved")->trigger();
+    QTest::mouseClick(panel->findChild<QWidget*>("imgManage"), Qt::LeftButton);
+    menuOpened = panel->findChild<QMenu*>("mnuManage")->isVisible();
+    rowsDuringBuild = panel->Rows().size();
+  });
+  panel->FixDuplicates();
+
+  ASSERT_EQ(seenDuringBuild, 1) << "the build yields to the event loop";
+  EXPECT_FALSE(menuOpened);
+  EXPECT_EQ(rowsDuringBuild, 0u);
+  EXPECT_FALSE(panel->IsBusy());
+  ASSERT_EQ(panel->Rows().size(), 100000u);
+  // Select All Duplicates ran once, at the end of the one build.
+  EXPECT_FALSE(panel->Rows().at(0).checked);
+  EXPECT_TRUE(panel->Rows().at(1).checked);
+  EXPECT_TRUE(Action("mnuSelectNone")->isEnabled());
 }
 
 }  // namespace
