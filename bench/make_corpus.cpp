@@ -136,7 +136,7 @@ struct SharedHeader {
   std::uint64_t length;
 };
 
-struct FileSpec {
+struct PlannedFile {
   std::uint32_t folder = 0;
   std::string name;
   std::uint64_t size = 0;
@@ -203,7 +203,7 @@ class Planner {
   }
 
   const std::vector<Folder>& folders() const { return folders_; }
-  const std::vector<FileSpec>& files() const { return files_; }
+  const std::vector<PlannedFile>& files() const { return files_; }
   const std::vector<SharedHeader>& headers() const { return headers_; }
 
  private:
@@ -266,8 +266,8 @@ class Planner {
     return static_cast<std::uint32_t>(u * u * static_cast<double>(folders_.size()));
   }
 
-  FileSpec& AddFile(std::uint64_t size, std::uint64_t contentSeed, int header, int family) {
-    FileSpec& file = files_.emplace_back();
+  PlannedFile& AddFile(std::uint64_t size, std::uint64_t contentSeed, int header, int family) {
+    PlannedFile& file = files_.emplace_back();
     file.folder = PickFolder();
     file.size = size;
     file.contentSeed = contentSeed;
@@ -301,7 +301,7 @@ class Planner {
     const int header = PickHeader(size);
     for (std::size_t k = 0; k < copies; ++k) AddFile(size, seed, header, family);
     for (std::size_t k = 0; k < twins; ++k) {
-      FileSpec& twin = AddFile(size, seed, header, family);
+      PlannedFile& twin = AddFile(size, seed, header, family);
       twin.change = static_cast<Change>(1 + rng_.Below(3));
       twin.changeXor = static_cast<unsigned char>(k + 1);
       switch (twin.change) {
@@ -318,7 +318,7 @@ class Planner {
   std::uint64_t seedSource_;
   int nextFamily_ = 0;
   std::vector<Folder> folders_;
-  std::vector<FileSpec> files_;
+  std::vector<PlannedFile> files_;
   std::vector<SharedHeader> headers_;
 };
 
@@ -335,25 +335,25 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t length) {
   return true;
 }
 
-bool WriteFile(const std::string& path, const FileSpec& spec, const std::vector<SharedHeader>& headers,
+bool WriteFile(const std::string& path, const PlannedFile& planned, const std::vector<SharedHeader>& headers,
                std::vector<unsigned char>& buffer) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const std::uint64_t headerLength =
-      spec.header >= 0 ? headers[static_cast<std::size_t>(spec.header)].length : 0;
-  ByteStream header(spec.header >= 0 ? headers[static_cast<std::size_t>(spec.header)].seed : 0);
-  ByteStream body(spec.contentSeed);
+      planned.header >= 0 ? headers[static_cast<std::size_t>(planned.header)].length : 0;
+  ByteStream header(planned.header >= 0 ? headers[static_cast<std::size_t>(planned.header)].seed : 0);
+  ByteStream body(planned.contentSeed);
   bool ok = true;
-  for (std::uint64_t offset = 0; ok && offset < spec.size;) {
-    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), spec.size - offset));
+  for (std::uint64_t offset = 0; ok && offset < planned.size;) {
+    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), planned.size - offset));
     std::size_t fromHeader = 0;
     if (offset < headerLength) {
       fromHeader = static_cast<std::size_t>(std::min<std::uint64_t>(length, headerLength - offset));
       header.Fill(buffer.data(), fromHeader);
     }
     body.Fill(buffer.data() + fromHeader, length - fromHeader);
-    if (spec.change != Change::None && spec.changeAt >= offset && spec.changeAt < offset + length) {
-      buffer[static_cast<std::size_t>(spec.changeAt - offset)] ^= spec.changeXor;
+    if (planned.change != Change::None && planned.changeAt >= offset && planned.changeAt < offset + length) {
+      buffer[static_cast<std::size_t>(planned.changeAt - offset)] ^= planned.changeXor;
     }
     ok = WriteAll(fd, buffer.data(), length);
     offset += length;
@@ -366,10 +366,10 @@ template <typename Counts>
 bool WriteManifest(const fs::path& file, const std::string& root, const Planner& plan, Counts&& counts) {
   std::vector<std::vector<std::size_t>> families;
   for (std::size_t i = 0; i < plan.files().size(); ++i) {
-    const FileSpec& spec = plan.files()[i];
-    if (spec.family < 0 || !counts(spec)) continue;
-    if (families.size() <= static_cast<std::size_t>(spec.family)) families.resize(static_cast<std::size_t>(spec.family) + 1);
-    families[static_cast<std::size_t>(spec.family)].push_back(i);
+    const PlannedFile& planned = plan.files()[i];
+    if (planned.family < 0 || !counts(planned)) continue;
+    if (families.size() <= static_cast<std::size_t>(planned.family)) families.resize(static_cast<std::size_t>(planned.family) + 1);
+    families[static_cast<std::size_t>(planned.family)].push_back(i);
   }
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   bool first = true;
@@ -378,8 +378,8 @@ bool WriteManifest(const fs::path& file, const std::string& root, const Planner&
     if (!first) out << "\n";
     first = false;
     for (std::size_t i : members) {
-      const FileSpec& spec = plan.files()[i];
-      out << root << plan.folders()[spec.folder].path << spec.name << "\n";
+      const PlannedFile& planned = plan.files()[i];
+      out << root << plan.folders()[planned.folder].path << planned.name << "\n";
     }
   }
   out.close();
@@ -461,13 +461,13 @@ int main(int argc, char** argv) {
   }
   std::vector<unsigned char> buffer(kWriteBuffer);
   std::uint64_t totalBytes = 0;
-  for (const FileSpec& spec : plan.files()) {
-    const std::string path = partialRoot + plan.folders()[spec.folder].path + spec.name;
-    if (!WriteFile(path, spec, plan.headers(), buffer)) {
+  for (const PlannedFile& planned : plan.files()) {
+    const std::string path = partialRoot + plan.folders()[planned.folder].path + planned.name;
+    if (!WriteFile(path, planned, plan.headers(), buffer)) {
       std::fprintf(stderr, "veltrix-bench-corpus: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
       return 1;
     }
-    totalBytes += spec.size;
+    totalBytes += planned.size;
   }
 
   const std::string root = output.string() + "/";
@@ -475,9 +475,9 @@ int main(int argc, char** argv) {
     fs::create_directories(manifestDir, ec);
     const bool ok =
         WriteManifest(fs::path(manifestDir) / "expected-exact.txt", root, plan,
-                      [](const FileSpec& spec) { return spec.change == Change::None; }) &&
-        WriteManifest(fs::path(manifestDir) / "expected-low.txt", root, plan, [](const FileSpec& spec) {
-          return spec.change == Change::None || spec.change == Change::BetweenSamples;
+                      [](const PlannedFile& planned) { return planned.change == Change::None; }) &&
+        WriteManifest(fs::path(manifestDir) / "expected-low.txt", root, plan, [](const PlannedFile& planned) {
+          return planned.change == Change::None || planned.change == Change::BetweenSamples;
         });
     if (!ok) {
       std::fprintf(stderr, "veltrix-bench-corpus: cannot write the manifests in %s\n", manifestDir.c_str());
