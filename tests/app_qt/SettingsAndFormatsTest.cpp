@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QSlider>
+
+#include "formats/FormatCategories.h"
+#include "scan/ScanSettings.h"
+#include "settings/SettingsModel.h"
+#include "settings/SettingsStore.h"
+#include "settings/qt/SettingsDialog.h"
+#include "WindowTestSupport.h"
+
+namespace veltrix::testing {
+namespace {
+
+QString Caption(int category) {
+  return QString::fromLatin1(formats::CategoryAt(category)->caption.data());
+}
+
+TEST_F(WindowTest, FormatsOkSavesAndReopeningStartsOnAllFiles) {
+  ChooseFormat("optVideo");
+  EXPECT_EQ(TextOf("lblIncludeFormats"), Caption(8));
+  EXPECT_EQ(Window().settings().record.lgFormat, 8);
+  EXPECT_NE(SettingsFile().find("IncludeFormat=8"), std::string::npos);
+
+  bool allFilesSelected = false;
+  WhenModalOpens(QStringLiteral("frmFormats"), [&](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Select File Formats");
+    allFilesSelected = dialog.findChild<QRadioButton*>(QStringLiteral("optAllFiles"))->isChecked();
+    dialog.findChild<QRadioButton*>(QStringLiteral("optPDF"))->setChecked(true);
+    dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+  });
+  ClickWidget(Find("imgFormatInclude"));
+  EXPECT_TRUE(allFilesSelected);
+  EXPECT_EQ(TextOf("lblIncludeFormats"), Caption(8));
+  EXPECT_EQ(Window().settings().record.lgFormat, 8);
+}
+
+TEST_F(WindowTest, FormatsDialogOpensFirstOnTheStoredCategory) {
+  WriteSettings("[Include]\nIncludeFormat=5\n");
+  bool musicSelected = false;
+  WhenModalOpens(QStringLiteral("frmFormats"), [&](QWidget& dialog) {
+    musicSelected = dialog.findChild<QRadioButton*>(QStringLiteral("optMusic"))->isChecked();
+    dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+  });
+  ClickWidget(Find("imgFormatInclude"));
+  EXPECT_TRUE(musicSelected);
+}
+
+TEST_F(WindowTest, SettingsOkSavesAndTakesEffectAtOnce) {
+  Window();
+  WhenModalOpens(QStringLiteral("frmSettings"), [](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Settings");
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    dialog.findChild<QRadioButton*>(QStringLiteral("optHigh"))->setChecked(true);
+    dialog.findChild<QCheckBox*>(QStringLiteral("chkHiddenFiles"))->setChecked(true);
+    dialog.findChild<QSlider*>(QStringLiteral("sldMaxResults"))->setValue(2000);
+    dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  });
+  Action("mnuSettings")->trigger();
+
+  const settings::SettingsRecord& record = Window().settings().record;
+  EXPECT_EQ(record.intAccuracy, scan::kAccuracyHigh);
+  EXPECT_TRUE(record.isSearchHidden);
+  EXPECT_EQ(record.intMaxResults, 2000);
+  const std::string file = SettingsFile();
+  for (const char* line : {"sldMaxResults=2000", "optLow=False", "optHigh=True", "optExact=False",
+                           "chkHiddenFiles=1", "chkCrashProtection=1"}) {
+    EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
+  }
+  EXPECT_FALSE(Find("frmSettings")->isVisible());
+}
+
+TEST_F(WindowTest, CancelledSettingsAreUsedByTheNextScanButNotSaved) {
+  WriteSettings("[Include]\nIncludeFormat=0\n");
+  files.write("a.txt", "x");
+  AddTypedFolder(files.folder());
+  WhenModalOpens(QStringLiteral("frmSettings"), [](QWidget& dialog) {
+    dialog.findChild<QRadioButton*>(QStringLiteral("optExact"))->setChecked(true);
+    dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+  });
+  Action("mnuSettings")->trigger();
+  EXPECT_EQ(Window().settings().record.intAccuracy, 0);  // not touched by Cancel
+  EXPECT_EQ(SettingsFile().find("optExact"), std::string::npos);
+
+  Window().settings().record.intAccuracy = scan::kAccuracyLow;
+  ClickWidget(Find("imgScan"));
+  EXPECT_EQ(Window().settings().record.intAccuracy, scan::kAccuracyExact);
+  EXPECT_EQ(SettingsFile().find("optExact"), std::string::npos);
+  EXPECT_TRUE(Find<QRadioButton>("optExact")->isChecked());
+}
+
+TEST_F(WindowTest, OpeningSettingsReloadsTheSavedValues) {
+  WriteSettings("[Settings]\nsldMaxResults=3000\noptLow=False\noptModerate=True\noptHigh=False\n"
+                "chkCrashProtection=0\n");
+  Window();
+  Find<QRadioButton>("optHigh")->setChecked(true);  // a change left in the controls
+  bool moderateShown = false;
+  WhenModalOpens(QStringLiteral("frmSettings"), [&](QWidget& dialog) {
+    moderateShown = dialog.findChild<QRadioButton*>(QStringLiteral("optModerate"))->isChecked();
+    dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+  });
+  Action("mnuSettings")->trigger();
+  EXPECT_TRUE(moderateShown);
+  EXPECT_EQ(Find<QSlider>("sldMaxResults")->value(), 3000);
+  EXPECT_FALSE(Find<QCheckBox>("chkCrashProtection")->isChecked());
+}
+
+TEST(SettingsSlider, KeysMoveByOneAndFive) {
+  EnsureQApplication();
+  platform::ScriptedDialogs dialogs;
+  TempTree config;
+  settings::SettingsStore store(config.folder());
+  settings::SettingsModel model(store);
+  settings::SettingsDialog dialog(model, nullptr);
+  auto* slider = dialog.findChild<QSlider*>(QStringLiteral("sldMaxResults"));
+  EXPECT_EQ(slider->minimum(), 1000);
+  EXPECT_EQ(slider->maximum(), 900000);
+  EXPECT_EQ(slider->singleStep(), 1);
+  EXPECT_EQ(slider->pageStep(), 5);
+  slider->setValue(7000);
+  EXPECT_EQ(model.dialog.sldMaxResults, 7000);  // the widgets mirror the model
+  model.dialog.accuracy = settings::AccuracyOption::None;
+  dialog.ShowModelState();
+  for (const char* option : {"optLow", "optModerate", "optHigh", "optExact"}) {
+    EXPECT_FALSE(dialog.findChild<QRadioButton*>(QString::fromLatin1(option))->isChecked());
+  }
+}
+
+}  // namespace
+}  // namespace veltrix::testing
