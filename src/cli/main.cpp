@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,14 @@ veltrix::scan::DuplicateScanner* g_scanner = nullptr;
 // the groups found so far are still printed.
 void OnInterrupt(int) {
   if (g_scanner != nullptr) g_scanner->RequestStop();
+}
+
+// Reading many files keeps folders open; allow what the system allows.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 65536);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 void InstallInterruptHandler() {
@@ -89,6 +99,7 @@ int main(int argc, char** argv) {
   scan::DuplicateScanner scanner;
   g_scanner = &scanner;
   InstallInterruptHandler();
+  RaiseOpenFileLimit();
 
   const bool showProgress = options.progress.value_or(::isatty(STDERR_FILENO) == 1);
   cli::CliProgress progress(showProgress);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include "scan/FolderHandles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -20,10 +22,11 @@ constexpr std::size_t kMaxOpenAtOnce = 64;     // files read side by side
 constexpr std::size_t kFirstBlock = 4096;      // most different files differ early
 constexpr std::size_t kMaxBlock = 1 << 20;
 constexpr std::size_t kSideBySideBudget = 16 << 20;  // bytes of all blocks in flight
+constexpr ByteCount kPrefetchBytes = 256 << 10;  // asked for ahead of reading side by side
 constexpr std::size_t kEdgeBytes = 4096;       // head and tail hashed to narrow large sets
 constexpr std::size_t kHashBlock = 1 << 20;
 constexpr std::size_t kSignatureBudget = 64 << 20;  // signatures kept in memory per size
-constexpr ByteCount kDenseStride = 8192;       // below this, sample positions are read in blocks
+constexpr ByteCount kDenseStride = 4096;       // below this, sample positions are read in windows
 constexpr std::size_t kSampleWindow = 128 << 10;
 
 /// A file opened for reading that must still be the regular file of the
@@ -40,10 +43,10 @@ class InputFile {
   }
   ~InputFile() { Close(); }
 
-  bool Open(std::string_view path, ByteCount expectedSize, bool sequential) {
+  bool Open(FolderHandles& folders, std::string_view path, ByteCount expectedSize,
+            bool sequential) {
     Close();
-    const std::string text(path);
-    fd_ = ::open(text.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    fd_ = folders.OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
     if (fd_ < 0) return false;
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != expectedSize) {
@@ -67,6 +70,10 @@ class InputFile {
     return true;
   }
 
+  void Prefetch(ByteCount length) const {
+    if (fd_ >= 0) ::posix_fadvise(fd_, 0, length, POSIX_FADV_WILLNEED);
+  }
+
   void Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -78,15 +85,17 @@ class InputFile {
 };
 
 /// Calls `visit` with each 0-based offset of the sample positions, in order.
+/// Position i of N is the whole part of size * i / N, computed exactly: in
+/// floating point the last position can land one byte short of the end.
 template <typename Visit>
 void ForEachSampleOffset(ByteCount size, int samples, Visit&& visit) {
   if (size < samples) {
     for (ByteCount p = 0; p < size; ++p) visit(p);
     return;
   }
-  const double stride = static_cast<double>(size) / samples;
   for (int i = 1; i <= samples; ++i) {
-    auto p = static_cast<ByteCount>(std::floor(stride * i));
+    auto p = static_cast<ByteCount>(static_cast<unsigned __int128>(size) * static_cast<unsigned>(i) /
+                                    static_cast<unsigned>(samples));
     p = std::clamp<ByteCount>(p, 1, size);
     visit(p - 1);
   }
@@ -149,9 +158,9 @@ void Append(MatchClasses& into, MatchClasses&& from) {
 
 class ExactComparer {
  public:
-  ExactComparer(const std::vector<std::string_view>& paths, ByteCount size,
-                const KeepGoing& keepGoing)
-      : paths_(paths), size_(size), keepGoing_(keepGoing) {}
+  ExactComparer(FolderHandles& folders, const std::vector<std::string_view>& paths,
+                ByteCount size, const KeepGoing& keepGoing)
+      : folders_(folders), paths_(paths), size_(size), keepGoing_(keepGoing) {}
 
   std::optional<MatchClasses> Run() {
     std::vector<std::size_t> all(paths_.size());
@@ -204,7 +213,7 @@ class ExactComparer {
 
   bool HashEdges(std::size_t index, XXH128_hash_t& hash) const {
     InputFile file;
-    if (!file.Open(paths_[index], size_, false)) return false;
+    if (!file.Open(folders_, paths_[index], size_, false)) return false;
     const std::size_t head = static_cast<std::size_t>(std::min<ByteCount>(size_, kEdgeBytes));
     const std::size_t tail = static_cast<std::size_t>(std::min<ByteCount>(size_, kEdgeBytes));
     std::string buffer(head + tail, '\0');
@@ -216,7 +225,7 @@ class ExactComparer {
 
   bool HashContent(std::size_t index, XXH128_hash_t& hash) {
     InputFile file;
-    if (!file.Open(paths_[index], size_, true)) return false;
+    if (!file.Open(folders_, paths_[index], size_, true)) return false;
     std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(),
                                                                      &XXH3_freeState);
     if (!state || XXH3_128bits_reset(state.get()) != XXH_OK) return false;
@@ -244,9 +253,12 @@ class ExactComparer {
     readers.reserve(members.size());
     for (std::size_t index : members) {
       Reader reader{index, {}, {}};
-      if (reader.file.Open(paths_[index], size_, true)) readers.push_back(std::move(reader));
+      if (reader.file.Open(folders_, paths_[index], size_, true)) readers.push_back(std::move(reader));
     }
     if (readers.size() < 2) return MatchClasses{};
+    // Ask for the starts of all members at once, so a cold disk reads them
+    // together rather than one after another.
+    for (Reader& reader : readers) reader.file.Prefetch(std::min<ByteCount>(size_, kPrefetchBytes));
 
     const std::size_t cap = std::clamp<std::size_t>(kSideBySideBudget / readers.size(),
                                                     kFirstBlock, kMaxBlock);
@@ -295,6 +307,7 @@ class ExactComparer {
     return classes;
   }
 
+  FolderHandles& folders_;
   const std::vector<std::string_view>& paths_;
   ByteCount size_;
   const KeepGoing& keepGoing_;
@@ -309,42 +322,51 @@ std::vector<ByteCount> SamplePositions(ByteCount size, int samples) {
   return positions;
 }
 
-bool ReadSampleSignature(const std::string& path, ByteCount size, int samples,
-                         std::string& signature) {
+bool ReadSampleSignature(FolderHandles& folders, std::string_view path, ByteCount size,
+                         int samples, std::string& signature) {
   signature.clear();
   if (samples <= 0) return false;
   InputFile file;
-  if (!file.Open(path, size, false)) return false;
+  if (!file.Open(folders, path, size, false)) return false;
   if (size < samples) {
     signature.resize(static_cast<std::size_t>(size));
     return file.ReadAt(0, signature.data(), signature.size());
   }
-  signature.reserve(static_cast<std::size_t>(samples) * 2);
-  // Spread positions close together are read a window at a time; far apart,
-  // one byte at a time.
+  signature.resize(static_cast<std::size_t>(samples) * 2);
+  char* spread = signature.data();
+  char* head = spread + samples;
+  // The first N bytes are one read. The spread positions are read a window at
+  // a time when they lie closer together than a page, else one byte each.
+  if (!file.ReadAt(0, head, static_cast<std::size_t>(samples))) return false;
   const bool dense = size / samples < kDenseStride;
-  std::vector<char> window(dense ? kSampleWindow : 1);
+  thread_local std::unique_ptr<char[]> window(new char[kSampleWindow]);
   ByteCount windowStart = 0;
   ByteCount windowEnd = 0;
   bool ok = true;
+  int next = 0;
   ForEachSampleOffset(size, samples, [&](ByteCount offset) {
-    if (!ok) return;
+    if (!ok || next >= samples) return;  // the second pass is already read
+    if (!dense) {
+      ok = file.ReadAt(offset, spread + next++, 1);
+      return;
+    }
     if (offset < windowStart || offset >= windowEnd) {
       const auto length = static_cast<std::size_t>(
-          std::min<ByteCount>(static_cast<ByteCount>(window.size()), size - offset));
-      if (!file.ReadAt(offset, window.data(), length)) {
+          std::min<ByteCount>(static_cast<ByteCount>(kSampleWindow), size - offset));
+      if (!file.ReadAt(offset, window.get(), length)) {
         ok = false;
         return;
       }
       windowStart = offset;
       windowEnd = offset + static_cast<ByteCount>(length);
     }
-    signature.push_back(window[static_cast<std::size_t>(offset - windowStart)]);
+    spread[next++] = window[static_cast<std::size_t>(offset - windowStart)];
   });
   return ok;
 }
 
-std::optional<MatchClasses> SampleMatchClasses(const std::vector<std::string_view>& paths,
+std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
+                                               const std::vector<std::string_view>& paths,
                                                ByteCount size, int samples,
                                                const KeepGoing& keepGoing) {
   const std::size_t signatureSize = static_cast<std::size_t>(
@@ -359,7 +381,7 @@ std::optional<MatchClasses> SampleMatchClasses(const std::vector<std::string_vie
       all,
       [&](std::size_t index, XXH128_hash_t& hash) {
         std::string& signature = keepSignatures ? signatures[index] : scratch;
-        if (!ReadSampleSignature(std::string(paths[index]), size, samples, signature)) return false;
+        if (!ReadSampleSignature(folders, paths[index], size, samples, signature)) return false;
         hash = XXH3_128bits(signature.data(), signature.size());
         return true;
       },
@@ -374,7 +396,7 @@ std::optional<MatchClasses> SampleMatchClasses(const std::vector<std::string_vie
       std::string reread;
       if (!keepSignatures) {
         if (!keepGoing()) return std::nullopt;
-        if (!ReadSampleSignature(std::string(paths[index]), size, samples, reread)) continue;
+        if (!ReadSampleSignature(folders, paths[index], size, samples, reread)) continue;
       }
       const std::string& signature = keepSignatures ? signatures[index] : reread;
       auto match = std::find_if(found.begin(), found.end(),
@@ -393,9 +415,10 @@ std::optional<MatchClasses> SampleMatchClasses(const std::vector<std::string_vie
   return classes;
 }
 
-std::optional<MatchClasses> ExactMatchClasses(const std::vector<std::string_view>& paths,
+std::optional<MatchClasses> ExactMatchClasses(FolderHandles& folders,
+                                              const std::vector<std::string_view>& paths,
                                               ByteCount size, const KeepGoing& keepGoing) {
-  return ExactComparer(paths, size, keepGoing).Run();
+  return ExactComparer(folders, paths, size, keepGoing).Run();
 }
 
 }  // namespace veltrix::scan

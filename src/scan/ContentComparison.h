@@ -41,20 +41,24 @@ using MatchClasses = std::vector<std::vector<std::size_t>>;
 /// by the first `samples` bytes.
 std::vector<ByteCount> SamplePositions(ByteCount size, int samples);
 
+class FolderHandles;
+
 /// Reads the bytes at SamplePositions. False when the file can't be opened or
 /// read in full, or is no longer a regular file of that size.
-bool ReadSampleSignature(const std::string& path, ByteCount size, int samples,
-                         std::string& signature);
+bool ReadSampleSignature(FolderHandles& folders, std::string_view path, ByteCount size,
+                         int samples, std::string& signature);
 
 /// Classes of files whose sampled bytes agree. Files that can't be read match
 /// nothing. nullopt when `keepGoing` said stop.
-std::optional<MatchClasses> SampleMatchClasses(const std::vector<std::string_view>& paths,
+std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
+                                               const std::vector<std::string_view>& paths,
                                                ByteCount size, int samples,
                                                const KeepGoing& keepGoing);
 
 /// Classes of files identical byte for byte. Files that can't be read match
 /// nothing. nullopt when `keepGoing` said stop.
-std::optional<MatchClasses> ExactMatchClasses(const std::vector<std::string_view>& paths,
+std::optional<MatchClasses> ExactMatchClasses(FolderHandles& folders,
+                                              const std::vector<std::string_view>& paths,
                                               ByteCount size, const KeepGoing& keepGoing);
 
 }  // namespace veltrix::scan

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "scan/ContentComparison.h"
+#include "scan/FolderHandles.h"
 #include "scan/ScanSettings.h"
 
 namespace veltrix::scan {
@@ -54,6 +55,7 @@ void FindDuplicates(FileTable& files, DuplicateTable& duplicates, const FindSetu
     return pacer.CheckStop();
   };
 
+  FolderHandles folders;
   std::vector<std::string_view> paths;
   std::size_t begin = 0;
   while (begin < total) {
@@ -76,8 +78,8 @@ void FindDuplicates(FileTable& files, DuplicateTable& duplicates, const FindSetu
         paths.clear();
         for (std::size_t k = begin; k < end; ++k) paths.push_back(files.Path(k));
         classes = setup.accuracy == kAccuracyExact
-                      ? ExactMatchClasses(paths, size, keepGoing)
-                      : SampleMatchClasses(paths, size, setup.accuracy, keepGoing);
+                      ? ExactMatchClasses(folders, paths, size, keepGoing)
+                      : SampleMatchClasses(folders, paths, size, setup.accuracy, keepGoing);
       }
       if (!classes) return;  // stopped part-way through this size: its groups are not kept
       for (const auto& members : *classes) RecordGroup(files, begin, members, duplicates, pacer);

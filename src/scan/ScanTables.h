@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +36,24 @@ class FolderTable {
 /// One collected file: its exact size and its path, kept in the table's text pool.
 struct FileEntry {
   ByteCount size = 0;
-  std::uint64_t pathOffset = 0;
+  const char* path = nullptr;
   std::uint32_t pathLength = 0;
 };
 
-/// The files a scan collected. Paths live in one pool of text, so a table of a
+/// Text stored in fixed blocks that never move, so views into it stay valid
+/// and growing never copies what is already stored.
+class TextPool {
+ public:
+  std::string_view Store(std::string_view first, std::string_view second);
+  void Clear();
+
+ private:
+  static constexpr std::size_t kBlockSize = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = kBlockSize;  // of the last block
+};
+
+/// The files a scan collected. Paths live in a pool of text, so a table of a
 /// million files costs little more than their names.
 class FileTable {
  public:
@@ -62,11 +76,11 @@ class FileTable {
   void SortBySizeThenPath();
 
  private:
-  std::string_view PathOf(const FileEntry& entry) const;
+  static std::string_view PathOf(const FileEntry& entry) { return {entry.path, entry.pathLength}; }
 
   std::size_t capacity_;
   std::vector<FileEntry> entries_;
-  std::string pool_;
+  TextPool pool_;
 };
 
 /// One member of a duplicate group.

@@ -101,6 +101,21 @@ TEST(SamplePositions, SpreadPositionsThenTheFirstBytes) {
   EXPECT_EQ(positions[49], 1000000);
   EXPECT_EQ(positions[50], 1);
   EXPECT_EQ(positions[99], 50);
+  // The last spread position is the last byte for every size, though in
+  // floating point 887 / 50 * 50 comes out just below 887.
+  for (ByteCount size : {887, 1000, 4099, 123457}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(SamplePositions(size, 50)[49], size);
+  }
+}
+
+TEST_F(FindDuplicatesTest, TheLastByteIsAlwaysCompared) {
+  tree.write("a", Content(887));
+  tree.write("b", Content(887, {{886, '!'}}));
+  for (int accuracy : {kAccuracyLow, kAccuracyModerate, kAccuracyHigh}) {
+    SCOPED_TRACE(accuracy);
+    EXPECT_THAT(Scan(accuracy), IsEmpty());
+  }
 }
 
 TEST_F(FindDuplicatesTest, ZeroByteFilesFormOneGroupOnlyWhenAsked) {

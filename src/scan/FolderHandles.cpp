@@ -1,0 +1,58 @@
+#include "scan/FolderHandles.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace veltrix::scan {
+namespace {
+
+std::size_t DefaultCapacity() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 4, 0, 4096);
+}
+
+}  // namespace
+
+FolderHandles::FolderHandles(std::size_t capacity)
+    : capacity_(capacity == 0 ? DefaultCapacity() : capacity) {}
+
+FolderHandles::~FolderHandles() {
+  for (auto& [folder, entry] : open_) {
+    if (entry.fd >= 0) ::close(entry.fd);
+  }
+}
+
+int FolderHandles::FolderFd(std::string_view folder) {
+  if (capacity_ == 0) return -1;
+  const std::string key(folder);
+  if (auto found = open_.find(key); found != open_.end()) {
+    recent_.splice(recent_.begin(), recent_, found->second.recent);
+    return found->second.fd;
+  }
+  const int fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_PATH);
+  if (fd < 0) return -1;
+  if (open_.size() >= capacity_) {
+    const auto oldest = open_.find(recent_.back());
+    ::close(oldest->second.fd);
+    open_.erase(oldest);
+    recent_.pop_back();
+  }
+  recent_.push_front(key);
+  open_.emplace(key, Entry{fd, recent_.begin()});
+  return fd;
+}
+
+int FolderHandles::OpenFile(std::string_view path, int flags) {
+  const auto slash = path.rfind('/');
+  if (slash != std::string_view::npos && slash + 1 < path.size()) {
+    const int folder = FolderFd(path.substr(0, slash + 1));
+    if (folder >= 0) return ::openat(folder, std::string(path.substr(slash + 1)).c_str(), flags);
+  }
+  return ::open(std::string(path).c_str(), flags);
+}
+
+}  // namespace veltrix::scan
