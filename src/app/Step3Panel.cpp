@@ -109,8 +109,9 @@ struct Step3Panel::Impl final : results::Step3Surface {
 
   // --- Step3Surface -------------------------------------------------------
   void SetStatusText(std::string_view text) override {
-    if (text == status) return;
     status = text;
+    // The window writes the same label too, so it is always set (QLabel
+    // ignores an unchanged text).
     if (services.statusLabel != nullptr) services.statusLabel->setText(QString::fromStdString(status));
   }
   std::string StatusText() const override { return status; }

@@ -19,8 +19,10 @@ inline QApplication& EnsureQApplication() {
   static int argc = 1;
   static char name[] = "veltrix_step3_qt_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: Qt's own globals are gone by the time static objects
+  // are torn down at exit.
+  static auto* app = new QApplication(argc, argv);
+  return *app;
 }
 
 /// Sets an environment variable for one test and puts the old value back.
