@@ -134,10 +134,10 @@ std::string SkippedFoldersMessage(int count, const std::vector<std::string>& nam
 /// aligned away from. Right-aligned lines (the times, the Step 2 captions)
 /// change their text during a scan, so they always get room to their left.
 void FitCaption(QLabel& label) {
-  if (label.text().isEmpty() || label.wordWrap() || !label.pixmap().isNull()) return;
+  if (label.wordWrap() || !label.pixmap().isNull()) return;
   if (label.objectName() == QLatin1String("lblIncludeFormats")) return;  // elides instead
   const QRect placed = label.geometry();
-  const int needed = label.sizeHint().width();
+  const int needed = label.text().isEmpty() ? 0 : label.sizeHint().width();
   if (label.alignment() & Qt::AlignRight) {
     const int width = std::max(needed, placed.width() * 2);
     label.setGeometry(placed.right() + 1 - width, placed.top(), width, placed.height());
