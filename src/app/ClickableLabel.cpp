@@ -25,6 +25,7 @@ ClickableLabel* ClickableLabel::WithText(const char* objectName, const QString& 
   auto* label = new ClickableLabel(objectName, std::string_view(), parent);
   label->setProperty(kPictureProperty, QVariant());
   label->setText(text);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return label;
 }
 

@@ -163,7 +163,7 @@ Step1Panel::Step1Panel(Services services, QWidget* parent)
   auto* subFolderCaption =
       ClickableLabel::WithText("lblSubFolder", Text(window::kSubFolderCaption), this);
   // The toggle picture is wider than the gap before its caption.
-  subFolderCaption->setIndent(10);
+  subFolderCaption->setContentsMargins(10, 0, 0, 0);
 
   auto* heading = new QLabel(this);
   heading->setObjectName(QStringLiteral("imgImageFormats"));
