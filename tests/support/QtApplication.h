@@ -19,8 +19,10 @@ inline QApplication& EnsureQApplication() {
   static int argc = 1;
   static char name[] = "veltrix_qt_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: tearing Qt down in the exit handlers, after the
+  // pointing devices the synthetic mouse events created, crashes.
+  static auto* app = new QApplication(argc, argv);
+  return *app;
 }
 
 /// A left click in the middle of `widget`.
