@@ -20,8 +20,8 @@ namespace {
 
 constexpr std::size_t kMaxOpenAtOnce = 64;     // files read side by side
 constexpr std::size_t kFirstBlock = 4096;      // most different files differ early
-constexpr std::size_t kMaxBlock = 1 << 20;
-constexpr std::size_t kSideBySideBudget = 16 << 20;  // bytes of all blocks in flight
+constexpr std::size_t kMaxBlock = 256 << 10;
+constexpr std::size_t kSideBySideBudget = 4 << 20;  // bytes of all blocks in flight
 constexpr ByteCount kPrefetchBytes = 256 << 10;  // asked for ahead of reading side by side
 constexpr std::size_t kEdgeBytes = 4096;       // head and tail hashed to narrow large sets
 constexpr std::size_t kHashBlock = 1 << 20;
