@@ -43,7 +43,7 @@ class InputFile {
   }
   ~InputFile() { Close(); }
 
-  bool Open(FolderHandles& folders, std::string_view path, ByteCount expectedSize,
+  bool Open(FolderHandles& folders, const FilePath& path, ByteCount expectedSize,
             bool sequential) {
     Close();
     fd_ = folders.OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
@@ -158,7 +158,7 @@ void Append(MatchClasses& into, MatchClasses&& from) {
 
 class ExactComparer {
  public:
-  ExactComparer(FolderHandles& folders, const std::vector<std::string_view>& paths,
+  ExactComparer(FolderHandles& folders, const std::vector<FilePath>& paths,
                 ByteCount size, const KeepGoing& keepGoing)
       : folders_(folders), paths_(paths), size_(size), keepGoing_(keepGoing) {}
 
@@ -308,7 +308,7 @@ class ExactComparer {
   }
 
   FolderHandles& folders_;
-  const std::vector<std::string_view>& paths_;
+  const std::vector<FilePath>& paths_;
   ByteCount size_;
   const KeepGoing& keepGoing_;
   std::vector<char> buffer_;
@@ -322,7 +322,7 @@ std::vector<ByteCount> SamplePositions(ByteCount size, int samples) {
   return positions;
 }
 
-bool ReadSampleSignature(FolderHandles& folders, std::string_view path, ByteCount size,
+bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount size,
                          int samples, std::string& signature) {
   signature.clear();
   if (samples <= 0) return false;
@@ -366,7 +366,7 @@ bool ReadSampleSignature(FolderHandles& folders, std::string_view path, ByteCoun
 }
 
 std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
-                                               const std::vector<std::string_view>& paths,
+                                               const std::vector<FilePath>& paths,
                                                ByteCount size, int samples,
                                                const KeepGoing& keepGoing) {
   const std::size_t signatureSize = static_cast<std::size_t>(
@@ -416,7 +416,7 @@ std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
 }
 
 std::optional<MatchClasses> ExactMatchClasses(FolderHandles& folders,
-                                              const std::vector<std::string_view>& paths,
+                                              const std::vector<FilePath>& paths,
                                               ByteCount size, const KeepGoing& keepGoing) {
   return ExactComparer(folders, paths, size, keepGoing).Run();
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "paths/Formatters.h"
+#include "scan/ScanTables.h"
 
 namespace veltrix::scan {
 
@@ -45,20 +46,20 @@ class FolderHandles;
 
 /// Reads the bytes at SamplePositions. False when the file can't be opened or
 /// read in full, or is no longer a regular file of that size.
-bool ReadSampleSignature(FolderHandles& folders, std::string_view path, ByteCount size,
+bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount size,
                          int samples, std::string& signature);
 
 /// Classes of files whose sampled bytes agree. Files that can't be read match
 /// nothing. nullopt when `keepGoing` said stop.
 std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
-                                               const std::vector<std::string_view>& paths,
+                                               const std::vector<FilePath>& paths,
                                                ByteCount size, int samples,
                                                const KeepGoing& keepGoing);
 
 /// Classes of files identical byte for byte. Files that can't be read match
 /// nothing. nullopt when `keepGoing` said stop.
 std::optional<MatchClasses> ExactMatchClasses(FolderHandles& folders,
-                                              const std::vector<std::string_view>& paths,
+                                              const std::vector<FilePath>& paths,
                                               ByteCount size, const KeepGoing& keepGoing);
 
 }  // namespace veltrix::scan

@@ -30,7 +30,7 @@ void RecordGroup(const FileTable& files, std::size_t first, const std::vector<st
   ++progress.groups;
   for (std::size_t member : members) {
     const std::size_t index = first + member;
-    duplicates.Add({std::string(files.Path(index)), files.Size(index), group});
+    duplicates.Add({files.Path(index).Joined(), files.Size(index), group});
     ++progress.duplicates;
     progress.spaceUsed += files.Size(index);
   }
@@ -56,7 +56,7 @@ void FindDuplicates(FileTable& files, DuplicateTable& duplicates, const FindSetu
   };
 
   FolderHandles folders;
-  std::vector<std::string_view> paths;
+  std::vector<FilePath> paths;
   std::size_t begin = 0;
   while (begin < total) {
     if (!pacer.CheckStop()) return;

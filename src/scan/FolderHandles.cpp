@@ -27,12 +27,15 @@ FolderHandles::~FolderHandles() {
 }
 
 int FolderHandles::FolderFd(std::string_view folder) {
-  if (capacity_ == 0) return -1;
-  const std::string key(folder);
-  if (auto found = open_.find(key); found != open_.end()) {
+  if (capacity_ == 0 || folder.empty()) return -1;
+  if (lastFd_ >= 0 && folder == lastFolder_) return lastFd_;
+  if (auto found = open_.find(folder); found != open_.end()) {
     recent_.splice(recent_.begin(), recent_, found->second.recent);
-    return found->second.fd;
+    lastFolder_ = found->first;
+    lastFd_ = found->second.fd;
+    return lastFd_;
   }
+  const std::string key(folder);
   const int fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_PATH);
   if (fd < 0) return -1;
   if (open_.size() >= capacity_) {
@@ -42,17 +45,17 @@ int FolderHandles::FolderFd(std::string_view folder) {
     recent_.pop_back();
   }
   recent_.push_front(key);
-  open_.emplace(key, Entry{fd, recent_.begin()});
+  const auto inserted = open_.emplace(key, Entry{fd, recent_.begin()}).first;
+  lastFolder_ = inserted->first;
+  lastFd_ = fd;
   return fd;
 }
 
-int FolderHandles::OpenFile(std::string_view path, int flags) {
-  const auto slash = path.rfind('/');
-  if (slash != std::string_view::npos && slash + 1 < path.size()) {
-    const int folder = FolderFd(path.substr(0, slash + 1));
-    if (folder >= 0) return ::openat(folder, std::string(path.substr(slash + 1)).c_str(), flags);
-  }
-  return ::open(std::string(path).c_str(), flags);
+int FolderHandles::OpenFile(const FilePath& path, int flags) {
+  const std::string name(path.name);
+  const int folder = FolderFd(path.folder);
+  if (folder >= 0) return ::openat(folder, name.c_str(), flags);
+  return ::open(path.Joined().c_str(), flags);
 }
 
 }  // namespace veltrix::scan

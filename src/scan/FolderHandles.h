@@ -11,6 +11,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "scan/ScanTables.h"
+
 namespace veltrix::scan {
 
 class FolderHandles {
@@ -21,20 +23,28 @@ class FolderHandles {
   FolderHandles(const FolderHandles&) = delete;
   FolderHandles& operator=(const FolderHandles&) = delete;
 
-  /// Opens the file at `path` (a full path) with `flags` (for open(2)),
-  /// relative to its open folder. -1 with errno set on failure.
-  int OpenFile(std::string_view path, int flags);
+  /// Opens the file with `flags` (for open(2)), relative to its open folder.
+  /// -1 with errno set on failure.
+  int OpenFile(const FilePath& path, int flags);
 
  private:
   struct Entry {
     int fd;
     std::list<std::string>::iterator recent;
   };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>()(text);
+    }
+  };
   int FolderFd(std::string_view folder);
 
   std::size_t capacity_;
   std::list<std::string> recent_;  // most recently used first
-  std::unordered_map<std::string, Entry> open_;
+  std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> open_;
+  std::string_view lastFolder_;  // the folder asked for last, and its fd
+  int lastFd_ = -1;
 };
 
 }  // namespace veltrix::scan

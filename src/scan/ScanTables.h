@@ -33,18 +33,35 @@ class FolderTable {
   std::vector<std::string> folders_;
 };
 
-/// One collected file: its exact size and its path, kept in the table's text pool.
+/// A collected file's path in two parts: its folder (ending in "/"), which
+/// the files of one folder share, and its name.
+struct FilePath {
+  std::string_view folder;
+  std::string_view name;
+
+  std::string Joined() const;
+};
+
+/// Bytewise order of the joined paths: negative, zero or positive.
+int CompareJoined(const FilePath& a, const FilePath& b);
+
+/// One collected file: its exact size and its path, kept in the table's text
+/// pool, each folder's text once.
 struct FileEntry {
   ByteCount size = 0;
-  const char* path = nullptr;
-  std::uint32_t pathLength = 0;
+  const char* folder = nullptr;
+  const char* name = nullptr;
+  std::uint32_t folderLength = 0;
+  std::uint32_t nameLength = 0;
+
+  FilePath Path() const { return {{folder, folderLength}, {name, nameLength}}; }
 };
 
 /// Text stored in fixed blocks that never move, so views into it stay valid
 /// and growing never copies what is already stored.
 class TextPool {
  public:
-  std::string_view Store(std::string_view first, std::string_view second);
+  std::string_view Store(std::string_view text);
   void Clear();
 
  private:
@@ -53,12 +70,13 @@ class TextPool {
   std::size_t used_ = kBlockSize;  // of the last block
 };
 
-/// The files a scan collected. Paths live in a pool of text, so a table of a
-/// million files costs little more than their names.
+/// The files a scan collected. Names and folders live in a pool of text, each
+/// folder once, so a table of a million files costs little more than their names.
 class FileTable {
  public:
   explicit FileTable(std::size_t capacity);
-  /// Appends folder + name with its size; false when the table is full.
+  /// Appends folder + name with its size; false when the table is full. The
+  /// files of one folder are added one after another, so its text is kept once.
   bool Add(std::string_view folder, std::string_view name, ByteCount size);
   void Clear();
   std::size_t size() const { return entries_.size(); }
@@ -68,7 +86,7 @@ class FileTable {
   /// intLastFile: the index of the last entry, -1 when empty.
   long LastIndex() const { return static_cast<long>(entries_.size()) - 1; }
 
-  std::string_view Path(std::size_t index) const;
+  FilePath Path(std::size_t index) const { return entries_[index].Path(); }
   ByteCount Size(std::size_t index) const { return entries_[index].size; }
   const std::vector<FileEntry>& entries() const { return entries_; }
 
@@ -76,11 +94,10 @@ class FileTable {
   void SortBySizeThenPath();
 
  private:
-  static std::string_view PathOf(const FileEntry& entry) { return {entry.path, entry.pathLength}; }
-
   std::size_t capacity_;
   std::vector<FileEntry> entries_;
   TextPool pool_;
+  std::string_view lastFolder_;  // in the pool
 };
 
 /// One member of a duplicate group.

@@ -31,7 +31,7 @@ inline std::vector<std::vector<std::string>> Groups(const DuplicateTable& table)
 
 inline std::vector<std::string> CollectedPaths(const FileTable& files) {
   std::vector<std::string> paths;
-  for (std::size_t i = 0; i < files.size(); ++i) paths.emplace_back(files.Path(i));
+  for (std::size_t i = 0; i < files.size(); ++i) paths.push_back(files.Path(i).Joined());
   return paths;
 }
 
