@@ -29,8 +29,18 @@ constexpr std::size_t kSignatureBudget = 64 << 20;  // signatures kept in memory
 constexpr ByteCount kDenseStride = 4096;       // below this, sample positions are read in windows
 constexpr std::size_t kSampleWindow = 128 << 10;
 
-/// A file opened for reading that must still be the regular file of the
-/// expected size the walk saw. Links are not followed.
+/// How an opened file is held to what the walk saw.
+enum class SizeCheck {
+  /// Asked at once: it must be a regular file of the expected size.
+  AtOpen,
+  /// Left to the reads: a file that shrank gives a short read, one that grew
+  /// is caught by ReadLastAt, and anything but a regular file fails to read.
+  /// Saves a status call per file where every byte is read anyway.
+  ByReading,
+};
+
+/// A file opened for reading, by folder and name, without following links.
+/// O_NONBLOCK keeps a name that became a pipe from stalling the scan.
 class InputFile {
  public:
   InputFile() = default;
@@ -43,17 +53,16 @@ class InputFile {
   }
   ~InputFile() { Close(); }
 
-  bool Open(FolderHandles& folders, const FilePath& path, ByteCount expectedSize,
-            bool sequential) {
+  bool Open(FolderHandles& folders, const FilePath& path, ByteCount expectedSize, SizeCheck check) {
     Close();
-    fd_ = folders.OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    fd_ = folders.OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) return false;
+    if (check == SizeCheck::ByReading) return true;
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != expectedSize) {
       Close();
       return false;
     }
-    if (sequential) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
   }
 
@@ -68,6 +77,24 @@ class InputFile {
       offset += got;
     }
     return true;
+  }
+
+  /// Reads the last `length` bytes of the file, which must end there: each
+  /// read asks for one byte more, so a file that grew is noticed. `buffer`
+  /// has room for length + 1 bytes.
+  bool ReadLastAt(ByteCount offset, char* buffer, std::size_t length) const {
+    for (;;) {
+      const ssize_t got = ::pread(fd_, buffer, length + 1, offset);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return false;
+      const auto count = static_cast<std::size_t>(got);
+      if (count > length) return false;  // it grew
+      if (count == length) return true;  // asked for more, got exactly the rest: the end
+      if (count == 0) return false;      // it shrank
+      buffer += count;
+      length -= count;
+      offset += got;
+    }
   }
 
   void Prefetch(ByteCount length) const {
@@ -213,7 +240,7 @@ class ExactComparer {
 
   bool HashEdges(std::size_t index, XXH128_hash_t& hash) const {
     InputFile file;
-    if (!file.Open(folders_, paths_[index], size_, false)) return false;
+    if (!file.Open(folders_, paths_[index], size_, SizeCheck::AtOpen)) return false;
     const std::size_t head = static_cast<std::size_t>(std::min<ByteCount>(size_, kEdgeBytes));
     const std::size_t tail = static_cast<std::size_t>(std::min<ByteCount>(size_, kEdgeBytes));
     std::string buffer(head + tail, '\0');
@@ -225,7 +252,7 @@ class ExactComparer {
 
   bool HashContent(std::size_t index, XXH128_hash_t& hash) {
     InputFile file;
-    if (!file.Open(folders_, paths_[index], size_, true)) return false;
+    if (!file.Open(folders_, paths_[index], size_, SizeCheck::AtOpen)) return false;
     std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(),
                                                                      &XXH3_freeState);
     if (!state || XXH3_128bits_reset(state.get()) != XXH_OK) return false;
@@ -247,13 +274,15 @@ class ExactComparer {
     struct Reader {
       std::size_t index;
       InputFile file;
-      std::vector<char> block;
+      std::unique_ptr<char[]> block;
     };
     std::vector<Reader> readers;
     readers.reserve(members.size());
     for (std::size_t index : members) {
       Reader reader{index, {}, {}};
-      if (reader.file.Open(folders_, paths_[index], size_, true)) readers.push_back(std::move(reader));
+      if (reader.file.Open(folders_, paths_[index], size_, SizeCheck::ByReading)) {
+        readers.push_back(std::move(reader));
+      }
     }
     if (readers.size() < 2) return MatchClasses{};
     // Ask for the starts of all members at once, so a cold disk reads them
@@ -262,6 +291,8 @@ class ExactComparer {
 
     const std::size_t cap = std::clamp<std::size_t>(kSideBySideBudget / readers.size(),
                                                     kFirstBlock, kMaxBlock);
+    const auto blockRoom = static_cast<std::size_t>(std::min<ByteCount>(size_, cap)) + 1;
+    for (Reader& reader : readers) reader.block.reset(new char[blockRoom]);
     std::vector<std::vector<Reader*>> groups(1);
     for (Reader& reader : readers) groups[0].push_back(&reader);
     std::size_t block = kFirstBlock;
@@ -270,9 +301,11 @@ class ExactComparer {
       std::vector<std::vector<Reader*>> next;
       for (auto& group : groups) {
         std::vector<Reader*> live;
+        const bool last = offset + static_cast<ByteCount>(length) == size_;
         for (Reader* reader : group) {
-          if (reader->block.size() < length) reader->block.resize(length);
-          if (reader->file.ReadAt(offset, reader->block.data(), length)) {
+          char* block = reader->block.get();
+          if (last ? reader->file.ReadLastAt(offset, block, length)
+                   : reader->file.ReadAt(offset, block, length)) {
             live.push_back(reader);
           } else {
             reader->file.Close();
@@ -282,7 +315,7 @@ class ExactComparer {
           std::vector<Reader*> same{live.front()};
           std::vector<Reader*> rest;
           for (std::size_t k = 1; k < live.size(); ++k) {
-            const bool equal = std::memcmp(live[k]->block.data(), live[0]->block.data(), length) == 0;
+            const bool equal = std::memcmp(live[k]->block.get(), live[0]->block.get(), length) == 0;
             (equal ? same : rest).push_back(live[k]);
           }
           if (same.size() >= 2) {
@@ -327,7 +360,7 @@ bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount
   signature.clear();
   if (samples <= 0) return false;
   InputFile file;
-  if (!file.Open(folders, path, size, false)) return false;
+  if (!file.Open(folders, path, size, SizeCheck::AtOpen)) return false;
   if (size < samples) {
     signature.resize(static_cast<std::size_t>(size));
     return file.ReadAt(0, signature.data(), signature.size());

@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "scan/ContentComparison.h"
 #include "scan/ScanTestSupport.h"
@@ -144,6 +146,40 @@ TEST_F(FindDuplicatesTest, AFileRemovedAfterTheWalkNeverMatches) {
     fixture.scanner.RunScan(RequestFor({tree.folder()}, accuracy), observer, fixture.yielder,
                             fixture.clock);
     EXPECT_THAT(Groups(fixture.scanner.duplicates()), ElementsAre(ElementsAre(a, c)));
+  }
+}
+
+TEST_F(FindDuplicatesTest, AFileChangedAfterTheWalkNeverMatches) {
+  const std::string a = tree.write("a", Content(100));
+  const std::string b = tree.path("b");
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } changes[] = {
+      {"grown", [&] { tree.write("b", Content(100) + "tail"); }},
+      {"shrunk", [&] { tree.write("b", Content(60)); }},
+      {"a pipe now", [&] {
+         std::filesystem::remove(b);
+         ASSERT_EQ(::mkfifo(b.c_str(), 0644), 0);
+       }},
+  };
+  struct ChangingObserver : RecordingScanObserver {
+    std::function<void()> change;
+    void OnMessage(std::string_view message) override {
+      if (message == kFindingDuplicatesMessage) change();
+      RecordingScanObserver::OnMessage(message);
+    }
+  } observer;
+  for (const auto& c : changes) {
+    for (int accuracy : {kAccuracyLow, kAccuracyExact}) {
+      SCOPED_TRACE(std::string(c.change) + " at " + std::to_string(accuracy));
+      std::filesystem::remove(b);
+      tree.write("b", Content(100));
+      observer.change = c.apply;
+      fixture.scanner.RunScan(RequestFor({tree.folder()}, accuracy), observer, fixture.yielder,
+                              fixture.clock);
+      EXPECT_THAT(Groups(fixture.scanner.duplicates()), IsEmpty());
+    }
   }
 }
 
