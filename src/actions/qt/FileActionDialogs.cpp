@@ -1,10 +1,13 @@
 #include "actions/qt/FileActionDialogs.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+
+#include <algorithm>
 
 #include "actions/RenameFile.h"
 #include "actions/qt/PictureLabel.h"
@@ -46,6 +49,11 @@ QLabel* AddLabel(QDialog& dialog, const char* objectName, const char* text, QRec
   return label;
 }
 
+/// The width a one-line label needs for its text in its own font.
+int TextWidth(const QLabel& label) {
+  return QFontMetrics(label.font()).horizontalAdvance(label.text()) + 4;
+}
+
 /// frmDelete: the two methods as large pictures with option marks under them.
 class DeleteDialog final : public QDialog {
  public:
@@ -60,15 +68,15 @@ class DeleteDialog final : public QDialog {
     remove->setToolTip("Delete Files Permanently");
 
     recycleMark_ = new PictureLabel("imgRecycleBin", Picture("imgOptionSelected"), this);
-    recycleMark_->setGeometry(30, 128, 16, 15);
     recycleMark_->setToolTip("Move to Recycle Bin");
     deleteMark_ = new PictureLabel("imgDeletePermanently", Picture("imgOptionEmpty"), this);
-    deleteMark_->setGeometry(234, 128, 16, 15);
     deleteMark_->setToolTip("Delete Files Permanently");
-    AddLabel(*this, "lblRecycle", "Move to Recycle Bin", QRect(50, 124, 160, 22),
-             Qt::AlignLeft | Qt::AlignVCenter);
-    AddLabel(*this, "lblDelete", "Delete Files Permanently", QRect(254, 124, 160, 22),
-             Qt::AlignLeft | Qt::AlignVCenter);
+    auto* recycleLabel = AddLabel(*this, "lblRecycle", "Move to Recycle Bin", QRect(),
+                                  Qt::AlignLeft | Qt::AlignVCenter);
+    auto* deleteLabel = AddLabel(*this, "lblDelete", "Delete Files Permanently", QRect(),
+                                 Qt::AlignLeft | Qt::AlignVCenter);
+    PlaceOptionUnder(*recycle, *recycleMark_, *recycleLabel);
+    PlaceOptionUnder(*remove, *deleteMark_, *deleteLabel);
     AddLabel(*this, "lblAreyousure", "Are you sure you want to delete the selected files?",
              QRect(20, 165, 380, 44), Qt::AlignCenter, true);
 
@@ -96,6 +104,24 @@ class DeleteDialog final : public QDialog {
   platform::DeleteMethod choice() const { return choice_; }
 
  private:
+  /// An option mark with its caption, as one line centred under its picture
+  /// and kept inside the dialog whatever the font's width.
+  void PlaceOptionUnder(const QWidget& picture, QWidget& mark, QLabel& caption) {
+    constexpr QSize kMark(16, 15);
+    constexpr int kGap = 6;
+    constexpr int kMargin = 8;
+    constexpr int kTop = 124;
+    constexpr int kHeight = 22;
+    caption.setWordWrap(false);
+    const int captionWidth = std::min(TextWidth(caption), width() / 2 - 2 * kMargin - kMark.width() - kGap);
+    const int groupWidth = kMark.width() + kGap + captionWidth;
+    const int half = picture.geometry().center().x() < width() / 2 ? 0 : width() / 2;
+    const int left = std::clamp(picture.geometry().center().x() - groupWidth / 2, half + kMargin,
+                                half + width() / 2 - kMargin - groupWidth);
+    mark.setGeometry(left, kTop + (kHeight - kMark.height()) / 2, kMark.width(), kMark.height());
+    caption.setGeometry(left + kMark.width() + kGap, kTop, captionWidth, kHeight);
+  }
+
   void Choose(platform::DeleteMethod method) {
     choice_ = method;
     const bool recycle = method == platform::DeleteMethod::Recycle;
@@ -134,11 +160,15 @@ class RenameDialog final : public QDialog {
         validate_(validate),
         dialogs_(dialogs) {
     MakeWhiteFixedDialog(*this, "frmRename", "Rename Selected File", QSize(420, 190));
-    AddLabel(*this, "lblRenameAs", "Rename as:", QRect(20, 24, 80, 24),
-             Qt::AlignLeft | Qt::AlignVCenter);
+    auto* renameAs = AddLabel(*this, "lblRenameAs", "Rename as:", QRect(),
+                              Qt::AlignLeft | Qt::AlignVCenter);
+    renameAs->setWordWrap(false);
+    const int captionWidth = TextWidth(*renameAs);
+    renameAs->setGeometry(20, 24, captionWidth, 24);
     edit_ = new QLineEdit(shownName_, this);
     edit_->setObjectName("txtFilename");
-    edit_->setGeometry(100, 24, 300, 24);
+    const int editLeft = 20 + captionWidth + 4;
+    edit_->setGeometry(editLeft, 24, width() - 20 - editLeft, 24);
     edit_->setMaxLength(kMaxNewNameLength);
     edit_->installEventFilter(new RefusedCharacterFilter(edit_));
     AddLabel(*this, "lblAreyousure", "Are you sure you want to rename the selected file?",

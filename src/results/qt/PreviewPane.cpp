@@ -1,5 +1,6 @@
 #include "results/qt/PreviewPane.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QFile>
 #include <QFileIconProvider>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextOption>
 
@@ -22,7 +24,9 @@
 namespace veltrix::results {
 namespace {
 
-constexpr int kIconPixels = 48;
+constexpr int kIconPixels = 64;
+/// The dark grey of the detail lines.
+const QColor kDetailText(0x48, 0x48, 0x48);
 /// GdViewer1's designed size, for a pane that has not been laid out yet.
 constexpr QSize kDesignedViewerSize(217, 177);
 
@@ -33,7 +37,7 @@ QLabel* MakeLine(QWidget* parent, const char* objectName) {
   line->setObjectName(objectName);
   line->setAlignment(Qt::AlignCenter);
   QPalette palette = line->palette();
-  palette.setColor(QPalette::WindowText, QColor(0x48, 0x48, 0x48));
+  palette.setColor(QPalette::WindowText, kDetailText);
   line->setPalette(palette);
   return line;
 }
@@ -88,7 +92,8 @@ PreviewPane::PreviewPane(QWidget* parent) {
 
   icon_ = new QLabel(parent);
   icon_->setObjectName("picIcon");
-  icon_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The box sits centred under the viewer's area, so the icon is centred in it.
+  icon_->setAlignment(Qt::AlignCenter);
   icon_->setAutoFillBackground(true);
   QPalette iconPalette = icon_->palette();
   iconPalette.setColor(QPalette::Window, Qt::white);
@@ -102,6 +107,15 @@ PreviewPane::PreviewPane(QWidget* parent) {
   file_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   file_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   file_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // Disabled, the box would be drawn as a grey slab with pale text; it reads
+  // like the other detail lines instead, on the panel's white.
+  QPalette filePalette = file_->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    filePalette.setColor(group, QPalette::Base, Qt::white);
+    filePalette.setColor(group, QPalette::Text, kDetailText);
+  }
+  file_->setPalette(filePalette);
+  file_->document()->setDocumentMargin(2);
   file_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   QTextOption centred = file_->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
@@ -176,7 +190,9 @@ void PreviewPane::ShowIcon(const PreviewPlan& plan) {
   dimension_->setText(Shown(plan.fileTypeLine));
   icon_->clear();
   const QIcon icon = IconOfFile(plan.fullPath);
-  if (!icon.isNull()) icon_->setPixmap(icon.pixmap(kIconPixels, kIconPixels));
+  if (!icon.isNull()) {
+    icon_->setPixmap(icon.pixmap(QSize(kIconPixels, kIconPixels), icon_->devicePixelRatioF()));
+  }
 }
 
 void PreviewPane::ClearLines() {
