@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileIconProvider>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "paths/PathHelpers.h"
@@ -65,6 +68,30 @@ QIcon IconOfFile(const std::string& fullPath) {
   if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
   if (icon.isNull()) icon = QFileIconProvider().icon(QFileIconProvider::File);
   return icon;
+}
+
+/// `text` as it fits into the lines of `box`: whole when it does, else with
+/// its middle left out, so both the start of the path and the file name show
+/// instead of a line cut in half at the bottom.
+QString FitIntoLines(const QString& text, const QPlainTextEdit& box) {
+  const QFontMetrics metrics(box.font());
+  const int margin = static_cast<int>(box.document()->documentMargin());
+  const int width = box.contentsRect().width() - 2 * margin;
+  const int lines = std::max(1, (box.contentsRect().height() - 2 * margin) / metrics.lineSpacing());
+  if (width <= 0) return text;
+  constexpr int kWrapFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+  const auto fits = [&](const QString& shown) {
+    return metrics.boundingRect(QRect(0, 0, width, INT_MAX / 2), kWrapFlags, shown).height() <=
+           lines * metrics.lineSpacing();
+  };
+  if (fits(text)) return text;
+  // Words wrapped at their boundaries leave part of each line empty, so the
+  // room is narrowed until the shortened text really fits.
+  for (int room = width * lines; room > 0; room -= metrics.averageCharWidth()) {
+    const QString shown = metrics.elidedText(text, Qt::ElideMiddle, room);
+    if (fits(shown)) return shown;
+  }
+  return metrics.elidedText(text, Qt::ElideMiddle, width);
 }
 
 }  // namespace
@@ -146,7 +173,7 @@ void PreviewPane::Show(const PreviewPlan& plan) {
 }
 
 void PreviewPane::ShowDetailsOf(const std::string& fullPath) {
-  file_->setPlainText(Shown(fullPath));
+  file_->setPlainText(FitIntoLines(Shown(fullPath), *file_));
   const std::optional<QDateTime> modified = ModificationTime(fullPath);
   modified_->setText(modified ? "Modified: " + QLocale::system().toString(*modified, QLocale::ShortFormat)
                               : QString());

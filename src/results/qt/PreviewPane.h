@@ -21,7 +21,8 @@ class PreviewPane {
   /// name; the viewer and the icon box start hidden.
   explicit PreviewPane(QWidget* parent);
 
-  /// Fills the pane for the focused row's plan.
+  /// Fills the pane for the focused row's plan. A path longer than the lines
+  /// of `lblFile` shows with its middle left out.
   void Show(const PreviewPlan& plan);
   /// Empties the detail lines and the icon box; the viewer keeps its image.
   void ClearDetails();
