@@ -12,6 +12,7 @@
 #include <QMimeDatabase>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextOption>
 
 #include <fcntl.h>
@@ -143,6 +144,13 @@ PreviewPane::PreviewPane(QWidget* parent) {
   }
   file_->setPalette(filePalette);
   file_->document()->setDocumentMargin(2);
+  // The box cannot be scrolled by the user; keeping the text cursor in view
+  // would otherwise slide a line that fills the width off to the left.
+  for (QScrollBar* bar : {file_->horizontalScrollBar(), file_->verticalScrollBar()}) {
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [bar](int value) {
+      if (value != 0) bar->setValue(0);
+    });
+  }
   file_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   QTextOption centred = file_->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
