@@ -181,7 +181,9 @@ void PreviewPane::Show(const PreviewPlan& plan) {
 }
 
 void PreviewPane::ShowDetailsOf(const std::string& fullPath) {
+  // A long path is shortened to fit; the tooltip keeps it whole.
   file_->setPlainText(FitIntoLines(Shown(fullPath), *file_));
+  file_->setToolTip(Shown(fullPath));
   const std::optional<QDateTime> modified = ModificationTime(fullPath);
   modified_->setText(modified ? "Modified: " + QLocale::system().toString(*modified, QLocale::ShortFormat)
                               : QString());
@@ -232,6 +234,7 @@ void PreviewPane::ShowIcon(const PreviewPlan& plan) {
 
 void PreviewPane::ClearLines() {
   file_->clear();
+  file_->setToolTip(QString());
   dimension_->clear();
   modified_->clear();
 }
