@@ -13,7 +13,6 @@
 #include <fmt/format.h>
 #include <vector>
 
-#include "app/ClickableLabel.h"
 #include "app/SplashWindows.h"
 #include "app/Step1Panel.h"
 #include "app/Step2Panel.h"
@@ -28,8 +27,13 @@
 #include "settings/qt/SettingsDialog.h"
 #include "window/WindowLayout.h"
 #include "window/WindowTexts.h"
+#include "window/qt/ClickableLabel.h"
 
 namespace veltrix::app {
+
+using window::ClickableLabel;
+using window::ShowPicture;
+
 namespace {
 
 QString Text(std::string_view text) {

@@ -5,12 +5,16 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-#include "app/ClickableLabel.h"
 #include "platform/Shell.h"
 #include "window/WindowLayout.h"
 #include "window/WindowTexts.h"
+#include "window/qt/ClickableLabel.h"
 
 namespace veltrix::app {
+
+using window::ClickableLabel;
+using window::ShowPicture;
+
 namespace {
 
 // The hot area over the product's address in the picture's top right corner.

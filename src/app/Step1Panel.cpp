@@ -14,14 +14,18 @@
 #include <functional>
 
 #include "actions/FolderLists.h"
-#include "app/ClickableLabel.h"
 #include "formats/qt/FormatsDialog.h"
 #include "paths/PathHelpers.h"
 #include "settings/SettingsModel.h"
 #include "settings/SubFolderFlag.h"
 #include "window/WindowTexts.h"
+#include "window/qt/ClickableLabel.h"
 
 namespace veltrix::app {
+
+using window::ClickableLabel;
+using window::ShowPicture;
+
 namespace {
 
 QString Text(std::string_view text) {

@@ -22,10 +22,12 @@ class SettingsModel;
 class SettingsStore;
 class SubFolderFlag;
 }  // namespace veltrix::settings
+namespace veltrix::window {
+class ClickableLabel;
+}
 
 namespace veltrix::app {
 
-class ClickableLabel;
 class FolderListView;
 
 class Step1Panel : public QWidget {
@@ -58,7 +60,7 @@ class Step1Panel : public QWidget {
 
   Services services_;
   QLineEdit* typedPath_ = nullptr;
-  ClickableLabel* subFolderToggle_ = nullptr;
+  window::ClickableLabel* subFolderToggle_ = nullptr;
   QLabel* formatCaption_ = nullptr;
   FolderListView* searchView_ = nullptr;
   FolderListView* excludeView_ = nullptr;

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ClickableLabel.h"
 #include "paths/Formatters.h"
 #include "scan/ScanObserver.h"
 #include "window/WindowTexts.h"
+#include "window/qt/ClickableLabel.h"
 
 namespace veltrix::app {
+
+using window::ClickableLabel;
+
 namespace {
 
 QString Text(std::string_view text) {

@@ -14,10 +14,11 @@ class QProgressBar;
 namespace veltrix::scan {
 struct ScanProgress;
 }
+namespace veltrix::window {
+class ClickableLabel;
+}
 
 namespace veltrix::app {
-
-class ClickableLabel;
 
 class Step2Panel : public QWidget {
   Q_OBJECT
@@ -56,12 +57,12 @@ class Step2Panel : public QWidget {
 
  private:
   StatusLabels status_;
-  ClickableLabel* returnPicture_ = nullptr;
+  window::ClickableLabel* returnPicture_ = nullptr;
   QProgressBar* progress_ = nullptr;
-  ClickableLabel* stop_ = nullptr;
-  ClickableLabel* fix_ = nullptr;
-  ClickableLabel* rescan_ = nullptr;
-  ClickableLabel* rescanBig_ = nullptr;
+  window::ClickableLabel* stop_ = nullptr;
+  window::ClickableLabel* fix_ = nullptr;
+  window::ClickableLabel* rescan_ = nullptr;
+  window::ClickableLabel* rescanBig_ = nullptr;
   QLabel* filesScanned_ = nullptr;
   QLabel* duplicates_ = nullptr;
   QLabel* spaceUsed_ = nullptr;

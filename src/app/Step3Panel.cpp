@@ -25,7 +25,6 @@
 #include "actions/ExportList.h"
 #include "actions/OpenFolder.h"
 #include "actions/RenameFile.h"
-#include "actions/qt/PictureLabel.h"
 #include "platform/posix/PosixFileOperations.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtShell.h"
@@ -43,6 +42,7 @@
 #include "scan/ScanTables.h"
 #include "settings/SettingsModel.h"
 #include "window/WindowLayout.h"
+#include "window/qt/HoverPictureLabel.h"
 #include "window/qt/PictureStore.h"
 
 namespace veltrix::app {
@@ -308,11 +308,12 @@ struct Step3Panel::Impl final : results::Step3Surface {
 
   void Build() {
     BuildGrid();
-    manage = new actions::PictureLabel("imgManage", window::Picture("imgManage"), &panel,
-                                       window::Picture("imgManageClick"));
+    manage = new window::HoverPictureLabel("imgManage", window::Picture("imgManage"), &panel,
+                                           window::Picture("imgManageClick"));
     manage->setToolTip("Manage Duplicates");
-    QObject::connect(manage, &actions::PictureLabel::clicked, &panel, [this] { OnManageClicked(); });
-    actions::OnBackgroundMouseMove(&panel, [this] { manage->RestoreNormal(); });
+    QObject::connect(manage, &window::HoverPictureLabel::clicked, &panel,
+                     [this] { OnManageClicked(); });
+    window::OnBackgroundMouseMove(&panel, [this] { manage->RestoreNormal(); });
 
     progress = new QProgressBar(&panel);
     progress->setObjectName("ProgressBarList");
@@ -350,7 +351,7 @@ struct Step3Panel::Impl final : results::Step3Surface {
   results::PreviewPane preview;
   ResultGrid* grid = nullptr;
   results::ResultTableModel* model = nullptr;
-  actions::PictureLabel* manage = nullptr;
+  window::HoverPictureLabel* manage = nullptr;
   QProgressBar* progress = nullptr;
   /// In the order of results::Banner after None.
   std::array<QLabel*, 4> banners{};

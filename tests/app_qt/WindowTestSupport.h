@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ClickableLabel.h"
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/RecordingPlatform.h"
@@ -25,6 +24,7 @@
 #include "platform/Yielder.h"
 #include "support/QtApplication.h"
 #include "support/TempTree.h"
+#include "window/qt/ClickableLabel.h"
 
 namespace veltrix::testing {
 
@@ -59,7 +59,7 @@ class WindowTest : public ::testing::Test {
     return found;
   }
   QString TextOf(const char* name) { return Find<QLabel>(name)->text(); }
-  QString PictureOf(const char* name) { return app::ShownPicture(*Find<QLabel>(name)); }
+  QString PictureOf(const char* name) { return window::ShownPicture(*Find<QLabel>(name)); }
   bool Shown(const char* name) { return !Find(name)->isHidden(); }
   QAction* Action(const char* name) { return Find<QAction>(name); }
 

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "actions/qt/PictureLabel.h"
 #include "paths/Formatters.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedDialogs.h"
@@ -27,7 +26,8 @@
 #include "scan/ScanObserver.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsStore.h"
-#include "step3_qt/Step3TestSupport.h"
+#include "support/QtApplication.h"
+#include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 
 namespace veltrix::app {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/QtApplication.h"
 #include "window/HoverRules.h"
 #include "window/PictureCatalog.h"
 #include "window/StepSwitching.h"
@@ -18,18 +19,9 @@
 namespace veltrix::window {
 namespace {
 
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "veltrix_window_qt_tests";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app =
-      QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-  (void)app;
-}
-
 class PictureStoreTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureApplication(); }
+  static void SetUpTestSuite() { testing::EnsureQApplication(); }
 };
 
 QSize LogicalSize(const QPixmap& pixmap) {

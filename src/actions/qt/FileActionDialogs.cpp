@@ -10,13 +10,15 @@
 #include <algorithm>
 
 #include "actions/RenameFile.h"
-#include "actions/qt/PictureLabel.h"
 #include "paths/PathHelpers.h"
+#include "window/qt/HoverPictureLabel.h"
 #include "window/qt/PictureStore.h"
 
 namespace veltrix::actions {
 namespace {
 
+using window::HoverPictureLabel;
+using window::OnBackgroundMouseMove;
 using window::Picture;
 
 constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::WindowTitleHint |
@@ -60,16 +62,16 @@ class DeleteDialog final : public QDialog {
   explicit DeleteDialog(QWidget* owner) : QDialog(owner) {
     MakeWhiteFixedDialog(*this, "frmDelete", "Delete Duplicate Files", QSize(420, 300));
 
-    auto* recycle = new PictureLabel("imgRecycle", Picture("imgRecycle"), this);
+    auto* recycle = new HoverPictureLabel("imgRecycle", Picture("imgRecycle"), this);
     recycle->setGeometry(60, 20, 96, 96);
     recycle->setToolTip("Move to Recycle Bin");
-    auto* remove = new PictureLabel("imgDelete", Picture("imgDelete"), this);
+    auto* remove = new HoverPictureLabel("imgDelete", Picture("imgDelete"), this);
     remove->setGeometry(264, 20, 96, 96);
     remove->setToolTip("Delete Files Permanently");
 
-    recycleMark_ = new PictureLabel("imgRecycleBin", Picture("imgOptionSelected"), this);
+    recycleMark_ = new HoverPictureLabel("imgRecycleBin", Picture("imgOptionSelected"), this);
     recycleMark_->setToolTip("Move to Recycle Bin");
-    deleteMark_ = new PictureLabel("imgDeletePermanently", Picture("imgOptionEmpty"), this);
+    deleteMark_ = new HoverPictureLabel("imgDeletePermanently", Picture("imgOptionEmpty"), this);
     deleteMark_->setToolTip("Delete Files Permanently");
     auto* recycleLabel = AddLabel(*this, "lblRecycle", "Move to Recycle Bin", QRect(),
                                   Qt::AlignLeft | Qt::AlignVCenter);
@@ -80,21 +82,23 @@ class DeleteDialog final : public QDialog {
     AddLabel(*this, "lblAreyousure", "Are you sure you want to delete the selected files?",
              QRect(20, 165, 380, 44), Qt::AlignCenter, true);
 
-    yes_ = new PictureLabel("imgYes", Picture("imgYesNormal"), this, Picture("imgYesClick"));
+    yes_ = new HoverPictureLabel("imgYes", Picture("imgYesNormal"), this, Picture("imgYesClick"));
     yes_->setGeometry(80, 230, 117, 37);
     yes_->setToolTip("Yes");
-    no_ = new PictureLabel("imgNo", Picture("imgNoNormal"), this, Picture("imgNoClick"));
+    no_ = new HoverPictureLabel("imgNo", Picture("imgNoNormal"), this, Picture("imgNoClick"));
     no_->setGeometry(223, 230, 117, 37);
     no_->setToolTip("No");
 
-    connect(recycle, &PictureLabel::clicked, this, [this] { Choose(platform::DeleteMethod::Recycle); });
-    connect(recycleMark_, &PictureLabel::clicked, this,
+    connect(recycle, &HoverPictureLabel::clicked, this,
             [this] { Choose(platform::DeleteMethod::Recycle); });
-    connect(remove, &PictureLabel::clicked, this, [this] { Choose(platform::DeleteMethod::Permanent); });
-    connect(deleteMark_, &PictureLabel::clicked, this,
+    connect(recycleMark_, &HoverPictureLabel::clicked, this,
+            [this] { Choose(platform::DeleteMethod::Recycle); });
+    connect(remove, &HoverPictureLabel::clicked, this,
             [this] { Choose(platform::DeleteMethod::Permanent); });
-    connect(yes_, &PictureLabel::clicked, this, &QDialog::accept);
-    connect(no_, &PictureLabel::clicked, this, &QDialog::reject);
+    connect(deleteMark_, &HoverPictureLabel::clicked, this,
+            [this] { Choose(platform::DeleteMethod::Permanent); });
+    connect(yes_, &HoverPictureLabel::clicked, this, &QDialog::accept);
+    connect(no_, &HoverPictureLabel::clicked, this, &QDialog::reject);
     OnBackgroundMouseMove(this, [this] {
       yes_->RestoreNormal();
       no_->RestoreNormal();
@@ -130,10 +134,10 @@ class DeleteDialog final : public QDialog {
   }
 
   platform::DeleteMethod choice_ = platform::DeleteMethod::Recycle;
-  PictureLabel* recycleMark_;
-  PictureLabel* deleteMark_;
-  PictureLabel* yes_;
-  PictureLabel* no_;
+  HoverPictureLabel* recycleMark_;
+  HoverPictureLabel* deleteMark_;
+  HoverPictureLabel* yes_;
+  HoverPictureLabel* no_;
 };
 
 /// Swallows the characters a file name may not hold when they are typed.
@@ -174,14 +178,14 @@ class RenameDialog final : public QDialog {
     AddLabel(*this, "lblAreyousure", "Are you sure you want to rename the selected file?",
              QRect(20, 64, 380, 44), Qt::AlignCenter, true);
 
-    auto* yes = new PictureLabel("imgYes", Picture("imgYesNormal"), this);
+    auto* yes = new HoverPictureLabel("imgYes", Picture("imgYesNormal"), this);
     yes->setGeometry(80, 126, 117, 37);
     yes->setToolTip("Yes");
-    auto* no = new PictureLabel("imgNo", Picture("imgNoNormal"), this);
+    auto* no = new HoverPictureLabel("imgNo", Picture("imgNoNormal"), this);
     no->setGeometry(223, 126, 117, 37);
     no->setToolTip("No");
-    connect(yes, &PictureLabel::clicked, this, [this] { Confirm(); });
-    connect(no, &PictureLabel::clicked, this, &QDialog::reject);
+    connect(yes, &HoverPictureLabel::clicked, this, [this] { Confirm(); });
+    connect(no, &HoverPictureLabel::clicked, this, &QDialog::reject);
   }
 
   const std::string& accepted() const { return accepted_; }

@@ -1,15 +1,16 @@
 #pragma once
 
 // A label that acts as a button: the window's picture buttons, the step tabs,
-// the sub-directory toggle and its caption. It shows a picture of the store
-// (or text) and reports presses and clicks.
+// the sub-directory toggle and its caption, and the dialogs' pictures. It
+// reports presses and clicks; HoverPictureLabel adds a picture of its own for
+// the pointer over it.
 
 #include <QLabel>
 #include <QString>
 
 #include <string_view>
 
-namespace veltrix::app {
+namespace veltrix::window {
 
 /// Name of the dynamic property holding the store picture a label shows, so
 /// tests and the hover rules can tell which one it is.
@@ -24,7 +25,7 @@ class ClickableLabel : public QLabel {
   Q_OBJECT
 
  public:
-  /// A picture button showing the store picture `picture`.
+  /// A picture button showing the store picture `picture` (none when empty).
   ClickableLabel(const char* objectName, std::string_view picture, QWidget* parent);
   /// A clickable caption.
   static ClickableLabel* WithText(const char* objectName, const QString& text, QWidget* parent);
@@ -36,6 +37,9 @@ class ClickableLabel : public QLabel {
   void clicked();
 
  protected:
+  /// A label that shows nothing yet.
+  ClickableLabel(const char* objectName, QWidget* parent);
+
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -44,4 +48,4 @@ class ClickableLabel : public QLabel {
   bool leftDown_ = false;
 };
 
-}  // namespace veltrix::app
+}  // namespace veltrix::window

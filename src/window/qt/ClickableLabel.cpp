@@ -1,21 +1,26 @@
-#include "app/ClickableLabel.h"
+#include "window/qt/ClickableLabel.h"
 
 #include <QMouseEvent>
+#include <QVariant>
 
 #include "window/qt/PictureStore.h"
 
-namespace veltrix::app {
+namespace veltrix::window {
 
 void ShowPicture(QLabel& label, std::string_view name) {
-  label.setPixmap(window::Picture(name));
+  label.setPixmap(Picture(name));
   label.setProperty(kPictureProperty, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 QString ShownPicture(const QLabel& label) { return label.property(kPictureProperty).toString(); }
 
-ClickableLabel::ClickableLabel(const char* objectName, std::string_view picture, QWidget* parent)
-    : QLabel(parent) {
+ClickableLabel::ClickableLabel(const char* objectName, QWidget* parent) : QLabel(parent) {
   setObjectName(QString::fromLatin1(objectName));
+  setMouseTracking(true);
+}
+
+ClickableLabel::ClickableLabel(const char* objectName, std::string_view picture, QWidget* parent)
+    : ClickableLabel(objectName, parent) {
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   if (!picture.empty()) ShowPicture(*this, picture);
 }
@@ -49,4 +54,4 @@ void ClickableLabel::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
 }
 
-}  // namespace veltrix::app
+}  // namespace veltrix::window

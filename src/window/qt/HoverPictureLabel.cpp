@@ -1,54 +1,38 @@
-#include "actions/qt/PictureLabel.h"
+#include "window/qt/HoverPictureLabel.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 
-#include <functional>
 #include <utility>
 
-namespace veltrix::actions {
+namespace veltrix::window {
 
-PictureLabel::PictureLabel(const char* objectName, const QPixmap& normal, QWidget* parent,
-                           const QPixmap& hover)
-    : QLabel(parent) {
-  setObjectName(objectName);
-  setMouseTracking(true);
+HoverPictureLabel::HoverPictureLabel(const char* objectName, const QPixmap& normal,
+                                     QWidget* parent, const QPixmap& hover)
+    : ClickableLabel(objectName, parent) {
   setCursor(Qt::PointingHandCursor);
   SetPictures(normal, hover);
 }
 
-void PictureLabel::SetPictures(const QPixmap& normal, const QPixmap& hover) {
+void HoverPictureLabel::SetPictures(const QPixmap& normal, const QPixmap& hover) {
   normal_ = normal;
   hover_ = hover;
   showsHover_ = false;
   setPixmap(normal_);
 }
 
-void PictureLabel::RestoreNormal() {
+void HoverPictureLabel::RestoreNormal() {
   if (!showsHover_) return;
   showsHover_ = false;
   setPixmap(normal_);
 }
 
-void PictureLabel::mouseMoveEvent(QMouseEvent* event) {
+void HoverPictureLabel::mouseMoveEvent(QMouseEvent* event) {
   if (!hover_.isNull() && !showsHover_) {
     showsHover_ = true;
     setPixmap(hover_);
   }
-  // Taken here, so the background below does not see it and undo the hover.
-  event->accept();
-}
-
-void PictureLabel::mousePressEvent(QMouseEvent* event) {
-  pressed_ = event->button() == Qt::LeftButton;
-  event->accept();
-}
-
-void PictureLabel::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->pos());
-  pressed_ = false;
-  event->accept();
-  if (click) emit clicked();
+  ClickableLabel::mouseMoveEvent(event);
 }
 
 namespace {
@@ -75,4 +59,4 @@ void OnBackgroundMouseMove(QWidget* surface, std::function<void()> restore) {
   surface->installEventFilter(new BackgroundMoveFilter(surface, std::move(restore)));
 }
 
-}  // namespace veltrix::actions
+}  // namespace veltrix::window
