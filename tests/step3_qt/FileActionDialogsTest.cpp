@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/ScriptedDialogs.h"
-#include "step3_qt/Step3TestSupport.h"
+#include "support/QtApplication.h"
 #include "window/qt/PictureStore.h"
 
 namespace veltrix::actions {
@@ -29,7 +29,8 @@ void Click(QWidget* dialog, const char* name) {
 TEST(DeleteDialogTest, OpensOnRecycleEvenAfterPermanentWasChosen) {
   testing::EnsureQApplication();
   bool checked = false;
-  testing::WhenDialogOpens("frmDelete", [&](QWidget* dialog) {
+  testing::WhenModalOpens("frmDelete", [&](QWidget& shown) {
+    QWidget* dialog = &shown;
     EXPECT_EQ(dialog->windowTitle(), "Delete Duplicate Files");
     EXPECT_EQ(dialog->findChild<QLabel*>("lblAreyousure")->text(),
               "Are you sure you want to delete the selected files?");
@@ -41,7 +42,8 @@ TEST(DeleteDialogTest, OpensOnRecycleEvenAfterPermanentWasChosen) {
   });
   EXPECT_EQ(RunDeleteDialog(nullptr), platform::DeleteMethod::Permanent);
 
-  testing::WhenDialogOpens("frmDelete", [&](QWidget* dialog) {
+  testing::WhenModalOpens("frmDelete", [&](QWidget& shown) {
+    QWidget* dialog = &shown;
     checked = true;
     EXPECT_TRUE(Shows(dialog, "imgRecycleBin", "imgOptionSelected"));
     EXPECT_TRUE(Shows(dialog, "imgDeletePermanently", "imgOptionEmpty"));
@@ -61,7 +63,7 @@ TEST(DeleteDialogTest, OpensOnRecycleEvenAfterPermanentWasChosen) {
   EXPECT_EQ(RunDeleteDialog(nullptr), platform::DeleteMethod::Recycle);
   EXPECT_TRUE(checked);
 
-  testing::WhenDialogOpens("frmDelete", [&](QWidget* dialog) { Click(dialog, "imgNo"); });
+  testing::WhenModalOpens("frmDelete", [&](QWidget& dialog) { Click(&dialog, "imgNo"); });
   EXPECT_EQ(RunDeleteDialog(nullptr), std::nullopt);
 }
 
@@ -73,7 +75,8 @@ TEST(RenameDialogTest, SwallowsTypedRefusedCharactersAndRefusesTheUnchangedName)
     return std::nullopt;
   };
   bool stayedOpen = false;
-  testing::WhenDialogOpens("frmRename", [&](QWidget* dialog) {
+  testing::WhenModalOpens("frmRename", [&](QWidget& shown) {
+    QWidget* dialog = &shown;
     EXPECT_EQ(dialog->windowTitle(), "Rename Selected File");
     auto* edit = dialog->findChild<QLineEdit*>("txtFilename");
     ASSERT_NE(edit, nullptr);
@@ -91,7 +94,7 @@ TEST(RenameDialogTest, SwallowsTypedRefusedCharactersAndRefusesTheUnchangedName)
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(dialogs.informations, std::vector<std::string>{"Please enter a new file name!"});
 
-  testing::WhenDialogOpens("frmRename", [&](QWidget* dialog) { Click(dialog, "imgNo"); });
+  testing::WhenModalOpens("frmRename", [&](QWidget& dialog) { Click(&dialog, "imgNo"); });
   EXPECT_EQ(RunRenameDialog(nullptr, "photo", refuseUnchanged, dialogs), std::nullopt);
 }
 
@@ -103,7 +106,7 @@ TEST(RenameDialogTest, AnUnchangedNameThatIsNotUtf8KeepsItsBytes) {
     seen = typed;
     return std::nullopt;
   };
-  testing::WhenDialogOpens("frmRename", [&](QWidget* dialog) { Click(dialog, "imgYes"); });
+  testing::WhenModalOpens("frmRename", [&](QWidget& dialog) { Click(&dialog, "imgYes"); });
   EXPECT_EQ(RunRenameDialog(nullptr, "caf\xE9", record, dialogs), "caf\xE9");
   EXPECT_EQ(seen, "caf\xE9");
 }

@@ -13,7 +13,7 @@
 #include "results/ListBuilder.h"
 #include "results/Selection.h"
 #include "scan/ScanTables.h"
-#include "step3_qt/Step3TestSupport.h"
+#include "support/QtApplication.h"
 
 namespace veltrix::results {
 namespace {
