@@ -1,6 +1,9 @@
 #include "scan/DuplicateFinder.h"
 
-#include <cmath>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "scan/ContentComparison.h"
 #include "scan/FolderHandles.h"
@@ -8,6 +11,53 @@
 
 namespace veltrix::scan {
 namespace {
+
+/// The files of one size, when there are two or more: table indexes [begin, end).
+struct SizeRun {
+  std::size_t begin;
+  std::size_t end;
+};
+
+std::vector<SizeRun> RunsOfEqualSize(const FileTable& files) {
+  std::vector<SizeRun> runs;
+  for (std::size_t begin = 0; begin < files.size();) {
+    std::size_t end = begin + 1;
+    while (end < files.size() && files.Size(end) == files.Size(begin)) ++end;
+    if (end - begin >= 2) runs.push_back({begin, end});
+    begin = end;
+  }
+  return runs;
+}
+
+/// Compares the files of one run; each thread has its own, with its own open folders.
+class RunComparer {
+ public:
+  RunComparer(const FileTable& files, const FindSetup& setup) : files_(files), setup_(setup) {}
+
+  std::optional<MatchClasses> Compare(const SizeRun& run, const KeepGoing& keepGoing) {
+    const ByteCount size = files_.Size(run.begin);
+    if (size == 0) {
+      // Empty files match without reading, when they count at all.
+      MatchClasses classes;
+      if (setup_.searchZeroByte) {
+        auto& all = classes.emplace_back();
+        for (std::size_t k = 0; k < run.end - run.begin; ++k) all.push_back(k);
+      }
+      return classes;
+    }
+    paths_.clear();
+    for (std::size_t k = run.begin; k < run.end; ++k) paths_.push_back(files_.Path(k));
+    return setup_.accuracy == kAccuracyExact
+               ? ExactMatchClasses(folders_, paths_, size, keepGoing)
+               : SampleMatchClasses(folders_, paths_, size, setup_.accuracy, keepGoing);
+  }
+
+ private:
+  const FileTable& files_;
+  const FindSetup& setup_;
+  FolderHandles folders_;
+  std::vector<FilePath> paths_;
+};
 
 /// Updates the files-scanned count, the progress and the remaining time.
 void ShowComparisonProgress(ScanPacer& pacer, std::size_t done, std::size_t total,
@@ -36,6 +86,124 @@ void RecordGroup(const FileTable& files, std::size_t first, const std::vector<st
   }
 }
 
+int CompareThreads(int asked) {
+  if (asked > 0) return asked;
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+/// The runs, compared by this thread and any helpers, recorded strictly in
+/// order. Helper threads only read files; everything the user sees (counters,
+/// yields, the stop question) happens on the calling thread.
+class ParallelComparison {
+ public:
+  ParallelComparison(const FileTable& files, DuplicateTable& duplicates, const FindSetup& setup,
+                     ScanPacer& pacer)
+      : files_(files),
+        duplicates_(duplicates),
+        setup_(setup),
+        pacer_(pacer),
+        runs_(RunsOfEqualSize(files)),
+        results_(runs_.size()),
+        states_(runs_.size()) {}
+
+  void Run() {
+    compareStart_ = pacer_.Now();
+    ShowComparisonProgress(pacer_, 0, files_.size(), compareStart_);
+    std::vector<std::jthread> helpers;
+    const int helperCount = std::min<int>(CompareThreads(setup_.threads) - 1,
+                                          static_cast<int>(runs_.size()) / 2);
+    for (int i = 0; i < helperCount; ++i) helpers.emplace_back([this] { HelperLoop(); });
+
+    const KeepGoing keepGoing = [this] {
+      pacer_.Yield();
+      RecordFinished();
+      if (pacer_.CheckStop()) return true;
+      cancel_.store(true);
+      return false;
+    };
+    RunComparer comparer(files_, setup_);
+    while (!cancel_.load()) {
+      if (!pacer_.CheckStop()) {
+        cancel_.store(true);
+        break;
+      }
+      RecordFinished();
+      const std::size_t next = next_.fetch_add(1);
+      if (next >= runs_.size()) break;
+      Finish(next, comparer.Compare(runs_[next], keepGoing));
+      pacer_.Yield();
+    }
+    // Wait for the helpers' last runs, still yielding and answering Stop.
+    while (!cancel_.load() && recorded_ < runs_.size()) {
+      RecordFinished();
+      if (recorded_ == runs_.size()) break;
+      pacer_.Yield();
+      if (!pacer_.CheckStop()) {
+        cancel_.store(true);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    helpers.clear();  // joins
+    if (!cancel_.load()) RecordFinished();
+    if (recorded_ == runs_.size()) ShowComparisonProgress(pacer_, files_.size(), files_.size(), compareStart_);
+  }
+
+ private:
+  enum State : int { kPending = 0, kDone = 1, kStopped = 2 };
+
+  void HelperLoop() {
+    RunComparer comparer(files_, setup_);
+    const KeepGoing keepGoing = [this] { return !cancel_.load(); };
+    while (!cancel_.load()) {
+      const std::size_t next = next_.fetch_add(1);
+      if (next >= runs_.size()) return;
+      try {
+        Finish(next, comparer.Compare(runs_[next], keepGoing));
+      } catch (const std::exception&) {
+        Finish(next, MatchClasses{});  // out of memory, say: this size gives no group
+      }
+    }
+  }
+
+  void Finish(std::size_t index, std::optional<MatchClasses> classes) {
+    const bool stopped = !classes.has_value();
+    results_[index] = std::move(classes);
+    states_[index].store(stopped ? kStopped : kDone, std::memory_order_release);
+  }
+
+  /// Records, in run order, every run whose comparison has finished.
+  void RecordFinished() {
+    if (cancel_.load()) return;
+    bool any = false;
+    while (recorded_ < runs_.size() &&
+           states_[recorded_].load(std::memory_order_acquire) == kDone) {
+      for (const auto& members : *results_[recorded_]) {
+        RecordGroup(files_, runs_[recorded_].begin, members, duplicates_, pacer_);
+      }
+      results_[recorded_].reset();
+      ++recorded_;
+      any = true;
+    }
+    if (any) {
+      const std::size_t done = recorded_ < runs_.size() ? runs_[recorded_].begin : files_.size();
+      ShowComparisonProgress(pacer_, done, files_.size(), compareStart_);
+    }
+  }
+
+  const FileTable& files_;
+  DuplicateTable& duplicates_;
+  const FindSetup& setup_;
+  ScanPacer& pacer_;
+  std::vector<SizeRun> runs_;
+  std::vector<std::optional<MatchClasses>> results_;
+  std::vector<std::atomic<int>> states_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> cancel_{false};
+  std::size_t recorded_ = 0;
+  platform::Clock::TimePoint compareStart_{};
+};
+
 }  // namespace
 
 void FindDuplicates(FileTable& files, DuplicateTable& duplicates, const FindSetup& setup,
@@ -47,47 +215,7 @@ void FindDuplicates(FileTable& files, DuplicateTable& duplicates, const FindSetu
     return;
   }
   pacer.Message(kFindingDuplicatesMessage);
-
-  const auto compareStart = pacer.Now();
-  const std::size_t total = files.size();
-  const KeepGoing keepGoing = [&pacer] {
-    pacer.Yield();
-    return pacer.CheckStop();
-  };
-
-  FolderHandles folders;
-  std::vector<FilePath> paths;
-  std::size_t begin = 0;
-  while (begin < total) {
-    if (!pacer.CheckStop()) return;
-    ShowComparisonProgress(pacer, begin, total, compareStart);
-
-    const ByteCount size = files.Size(begin);
-    std::size_t end = begin + 1;
-    while (end < total && files.Size(end) == size) ++end;
-
-    if (end - begin >= 2) {
-      std::optional<MatchClasses> classes;
-      if (size == 0) {
-        classes.emplace();
-        if (setup.searchZeroByte) {
-          auto& all = classes->emplace_back();
-          for (std::size_t k = 0; k < end - begin; ++k) all.push_back(k);
-        }
-      } else {
-        paths.clear();
-        for (std::size_t k = begin; k < end; ++k) paths.push_back(files.Path(k));
-        classes = setup.accuracy == kAccuracyExact
-                      ? ExactMatchClasses(folders, paths, size, keepGoing)
-                      : SampleMatchClasses(folders, paths, size, setup.accuracy, keepGoing);
-      }
-      if (!classes) return;  // stopped part-way through this size: its groups are not kept
-      for (const auto& members : *classes) RecordGroup(files, begin, members, duplicates, pacer);
-    }
-    begin = end;
-    pacer.Yield();
-  }
-  ShowComparisonProgress(pacer, total, total, compareStart);
+  ParallelComparison(files, duplicates, setup, pacer).Run();
 }
 
 }  // namespace veltrix::scan

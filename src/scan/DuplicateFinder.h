@@ -11,13 +11,17 @@ namespace veltrix::scan {
 struct FindSetup {
   int accuracy = 0;             // a sample count, or kAccuracyExact
   bool searchZeroByte = false;  // all empty files form one group, without reading
+  /// Threads reading files: 0 for one per core (at most 4). Only the calling
+  /// thread records groups, reports progress, yields and asks about Stop.
+  int threads = 0;
 };
 
 /// Sorts `files` by size (ties by path), compares the files of each size and
 /// appends the groups to `duplicates`: numbered from 0 without gaps, in
 /// ascending size, and inside one size in the order of each group's first
 /// member; members in table order. Only files of exactly equal size are ever
-/// compared. After a confirmed stop the groups recorded so far are kept.
+/// compared. After a confirmed stop the groups recorded so far are kept. The
+/// groups are the same whatever the number of threads.
 void FindDuplicates(FileTable& files, DuplicateTable& duplicates, const FindSetup& setup,
                     ScanPacer& pacer);
 

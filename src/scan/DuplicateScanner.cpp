@@ -44,7 +44,8 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
   ScanOutcome outcome;
   outcome.walkEnd = WalkFolders(walk, files_, pacer);
   if (stages == ScanStages::WalkAndCompare) {
-    FindDuplicates(files_, duplicates_, {settings.accuracy, settings.searchZeroByte}, pacer);
+    FindDuplicates(files_, duplicates_,
+                   {settings.accuracy, settings.searchZeroByte, request.compareThreads}, pacer);
   }
 
   outcome.end = aborted_.load() ? ScanEnd::Aborted : ScanEnd::Completed;

@@ -28,20 +28,28 @@ std::string Content(std::size_t size, std::initializer_list<std::pair<std::size_
   return text;
 }
 
-class FindDuplicatesTest : public ::testing::Test {
+/// Every comparison case runs with one thread and with helper threads: the
+/// groups must not depend on it.
+class FindDuplicatesTest : public ::testing::TestWithParam<int> {
  protected:
   veltrix::testing::TempTree tree;
   ScanFixture fixture;
 
-  std::vector<std::vector<std::string>> Scan(int accuracy, bool zeroByte = false) {
+  ScanRequest Request(int accuracy) {
     ScanRequest request = RequestFor({tree.folder()}, accuracy);
+    request.compareThreads = GetParam();
+    return request;
+  }
+
+  std::vector<std::vector<std::string>> Scan(int accuracy, bool zeroByte = false) {
+    ScanRequest request = Request(accuracy);
     request.settings.searchZeroByte = zeroByte;
     fixture.Run(request);
     return Groups(fixture.scanner.duplicates());
   }
 };
 
-TEST_F(FindDuplicatesTest, EqualSizesAreComparedAndCountersFollow) {
+TEST_P(FindDuplicatesTest, EqualSizesAreComparedAndCountersFollow) {
   tree.write("ten", Content(10));
   const std::string a = tree.write("a", Content(20));
   const std::string b = tree.write("b", Content(20));
@@ -56,7 +64,7 @@ TEST_F(FindDuplicatesTest, EqualSizesAreComparedAndCountersFollow) {
   EXPECT_EQ(last.percent, 100);
 }
 
-TEST_F(FindDuplicatesTest, IdenticalFilesAreFoundWhateverLiesBetweenThem) {
+TEST_P(FindDuplicatesTest, IdenticalFilesAreFoundWhateverLiesBetweenThem) {
   // Sorted by path: a, b, c. a and c are identical, b differs: one group {a, c}.
   const std::string a = tree.write("a", Content(64));
   tree.write("b", Content(64, {{3, '#'}}));
@@ -68,7 +76,7 @@ TEST_F(FindDuplicatesTest, IdenticalFilesAreFoundWhateverLiesBetweenThem) {
   }
 }
 
-TEST_F(FindDuplicatesTest, GroupsAreNumberedBySizeThenByFirstMember) {
+TEST_P(FindDuplicatesTest, GroupsAreNumberedBySizeThenByFirstMember) {
   const std::string big1 = tree.write("1-big", Content(300));
   const std::string big2 = tree.write("2-big", Content(300));
   const std::string x1 = tree.write("3-x", Content(100, {{0, 'X'}}));
@@ -82,7 +90,7 @@ TEST_F(FindDuplicatesTest, GroupsAreNumberedBySizeThenByFirstMember) {
   EXPECT_EQ(entries.back().group, 2);
 }
 
-TEST_F(FindDuplicatesTest, BytesBetweenSamplePositionsMatterOnlyAtExact) {
+TEST_P(FindDuplicatesTest, BytesBetweenSamplePositionsMatterOnlyAtExact) {
   // 1,000,000 bytes at Low: positions 20000, 40000, ..., and 1..50. Byte 30000 is never read.
   const std::string a = tree.write("a", Content(1000000));
   const std::string b = tree.write("b", Content(1000000, {{29999, '!'}}));
@@ -111,7 +119,7 @@ TEST(SamplePositions, SpreadPositionsThenTheFirstBytes) {
   }
 }
 
-TEST_F(FindDuplicatesTest, TheLastByteIsAlwaysCompared) {
+TEST_P(FindDuplicatesTest, TheLastByteIsAlwaysCompared) {
   tree.write("a", Content(887));
   tree.write("b", Content(887, {{886, '!'}}));
   for (int accuracy : {kAccuracyLow, kAccuracyModerate, kAccuracyHigh}) {
@@ -120,7 +128,7 @@ TEST_F(FindDuplicatesTest, TheLastByteIsAlwaysCompared) {
   }
 }
 
-TEST_F(FindDuplicatesTest, ZeroByteFilesFormOneGroupOnlyWhenAsked) {
+TEST_P(FindDuplicatesTest, ZeroByteFilesFormOneGroupOnlyWhenAsked) {
   const std::string e1 = tree.write("e1", "");
   const std::string e2 = tree.write("sub/e2", "");
   const std::string e3 = tree.write("sub/e3", "");
@@ -128,7 +136,7 @@ TEST_F(FindDuplicatesTest, ZeroByteFilesFormOneGroupOnlyWhenAsked) {
   EXPECT_THAT(Scan(kAccuracyExact, /*zeroByte=*/true), ElementsAre(ElementsAre(e1, e2, e3)));
 }
 
-TEST_F(FindDuplicatesTest, AFileRemovedAfterTheWalkNeverMatches) {
+TEST_P(FindDuplicatesTest, AFileRemovedAfterTheWalkNeverMatches) {
   const std::string a = tree.write("a", Content(100));
   const std::string b = tree.write("b", Content(100));
   const std::string c = tree.write("c", Content(100));
@@ -143,13 +151,13 @@ TEST_F(FindDuplicatesTest, AFileRemovedAfterTheWalkNeverMatches) {
   for (int accuracy : {kAccuracyLow, kAccuracyExact}) {
     SCOPED_TRACE(accuracy);
     tree.write("b", Content(100));
-    fixture.scanner.RunScan(RequestFor({tree.folder()}, accuracy), observer, fixture.yielder,
+    fixture.scanner.RunScan(Request(accuracy), observer, fixture.yielder,
                             fixture.clock);
     EXPECT_THAT(Groups(fixture.scanner.duplicates()), ElementsAre(ElementsAre(a, c)));
   }
 }
 
-TEST_F(FindDuplicatesTest, AFileChangedAfterTheWalkNeverMatches) {
+TEST_P(FindDuplicatesTest, AFileChangedAfterTheWalkNeverMatches) {
   const std::string a = tree.write("a", Content(100));
   const std::string b = tree.path("b");
   const struct {
@@ -176,14 +184,14 @@ TEST_F(FindDuplicatesTest, AFileChangedAfterTheWalkNeverMatches) {
       std::filesystem::remove(b);
       tree.write("b", Content(100));
       observer.change = c.apply;
-      fixture.scanner.RunScan(RequestFor({tree.folder()}, accuracy), observer, fixture.yielder,
+      fixture.scanner.RunScan(Request(accuracy), observer, fixture.yielder,
                               fixture.clock);
       EXPECT_THAT(Groups(fixture.scanner.duplicates()), IsEmpty());
     }
   }
 }
 
-TEST_F(FindDuplicatesTest, ManyFilesOfOneSizeAreSplitExactly) {
+TEST_P(FindDuplicatesTest, ManyFilesOfOneSizeAreSplitExactly) {
   // More files of one size than are read side by side: the hash stages narrow them first.
   std::vector<std::string> same, other;
   for (int i = 0; i < 150; ++i) {
@@ -202,7 +210,7 @@ TEST_F(FindDuplicatesTest, ManyFilesOfOneSizeAreSplitExactly) {
   EXPECT_EQ(groups[1], other);
 }
 
-TEST_F(FindDuplicatesTest, SizesBeyondFourGigabytesAreExact) {
+TEST_P(FindDuplicatesTest, SizesBeyondFourGigabytesAreExact) {
   // Sparse files: nothing is written but the bytes that differ.
   constexpr off_t kSize = (off_t{4} << 30) + 10;
   const auto makeSparse = [&](const std::string& name, off_t at, char byte) {
@@ -221,6 +229,9 @@ TEST_F(FindDuplicatesTest, SizesBeyondFourGigabytesAreExact) {
   makeSparse("b", kSize - 1, 'y');
   EXPECT_THAT(Scan(kAccuracyLow), IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, FindDuplicatesTest, ::testing::Values(1, 3),
+                         [](const auto& info) { return "threads" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace veltrix::scan

@@ -84,7 +84,10 @@ TEST_F(ScanControl, AnsweringYesWhileComparingKeepsTheGroupsRecorded) {
   late.scanner = &scanner;
   late.clock = &clock;
   late.stopAnswers = {true};
-  const ScanOutcome outcome = scanner.RunScan(RequestFor({tree.folder()}), late, yielder, clock);
+  // One thread, so each size's groups are recorded (and seen) one at a time.
+  ScanRequest request = RequestFor({tree.folder()});
+  request.compareThreads = 1;
+  const ScanOutcome outcome = scanner.RunScan(request, late, yielder, clock);
   EXPECT_EQ(outcome.end, ScanEnd::Aborted);
   EXPECT_EQ(Groups(scanner.duplicates()).size(), 1u);
 }
