@@ -28,6 +28,7 @@
 #include "window/WindowLayout.h"
 #include "window/WindowTexts.h"
 #include "window/qt/ClickableLabel.h"
+#include "platform/qt/QtText.h"
 
 namespace veltrix::app {
 
@@ -36,9 +37,7 @@ using window::ShowPicture;
 
 namespace {
 
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString Text(std::string_view text) { return platform::ToQString(text); }
 
 QColor Colour(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 

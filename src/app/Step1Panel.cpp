@@ -20,6 +20,7 @@
 #include "settings/SubFolderFlag.h"
 #include "window/WindowTexts.h"
 #include "window/qt/ClickableLabel.h"
+#include "platform/qt/QtText.h"
 
 namespace veltrix::app {
 
@@ -28,9 +29,7 @@ using window::ShowPicture;
 
 namespace {
 
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString Text(std::string_view text) { return platform::ToQString(text); }
 
 /// A one-line label that ends in "…" when its text does not fit; text() and
 /// the tooltip keep the whole caption.

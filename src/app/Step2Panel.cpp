@@ -11,6 +11,7 @@
 #include "scan/ScanObserver.h"
 #include "window/WindowTexts.h"
 #include "window/qt/ClickableLabel.h"
+#include "platform/qt/QtText.h"
 
 namespace veltrix::app {
 
@@ -18,9 +19,7 @@ using window::ClickableLabel;
 
 namespace {
 
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString Text(std::string_view text) { return platform::ToQString(text); }
 
 QLabel* MakeLabel(const char* name, std::string_view text, int pointSize, bool bold,
                   Qt::Alignment alignment, QWidget* parent) {

@@ -1,4 +1,5 @@
 #include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,7 +11,7 @@ bool QtClipboard::SetText(std::string_view text) {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard == nullptr) return false;
-  clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  clipboard->setText(ToQString(text));
   return true;
 }
 

@@ -6,15 +6,14 @@
 #include <QString>
 
 #include "actions/qt/FileActionDialogs.h"
+#include "platform/qt/QtText.h"
 
 namespace veltrix::platform {
 namespace {
 
 const QString kTitle = QStringLiteral("Veltrix");
 
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString Text(std::string_view text) { return ToQString(text); }
 
 std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
