@@ -45,7 +45,7 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
   outcome.walkEnd = WalkFolders(walk, files_, pacer);
   if (stages == ScanStages::WalkAndCompare) {
     FindDuplicates(files_, duplicates_,
-                   {settings.accuracy, settings.searchZeroByte, request.compareThreads}, pacer);
+                   {settings.accuracy, settings.searchZeroByte, request.readingThreads}, pacer);
   }
 
   outcome.end = aborted_.load() ? ScanEnd::Aborted : ScanEnd::Completed;

@@ -34,7 +34,7 @@ struct ScanRequest {
   bool includeSubFolders = false;
   int formatCategory = 0;                   // lgFormat, 0 to 9
   ScanSettings settings;
-  int compareThreads = 0;                   // threads reading files: 0 for one per core
+  int readingThreads = 0;                   // threads reading files to compare: 0 for one per core
 };
 
 }  // namespace veltrix::scan

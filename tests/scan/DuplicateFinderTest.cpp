@@ -37,7 +37,7 @@ class FindDuplicatesTest : public ::testing::TestWithParam<int> {
 
   ScanRequest Request(int accuracy) {
     ScanRequest request = RequestFor({tree.folder()}, accuracy);
-    request.compareThreads = GetParam();
+    request.readingThreads = GetParam();
     return request;
   }
 

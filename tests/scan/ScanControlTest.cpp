@@ -86,7 +86,7 @@ TEST_F(ScanControl, AnsweringYesWhileComparingKeepsTheGroupsRecorded) {
   late.stopAnswers = {true};
   // One thread, so each size's groups are recorded (and seen) one at a time.
   ScanRequest request = RequestFor({tree.folder()});
-  request.compareThreads = 1;
+  request.readingThreads = 1;
   const ScanOutcome outcome = scanner.RunScan(request, late, yielder, clock);
   EXPECT_EQ(outcome.end, ScanEnd::Aborted);
   EXPECT_EQ(Groups(scanner.duplicates()).size(), 1u);
