@@ -1,9 +1,7 @@
 // veltrix-cli: the duplicate scan without a window, for scripts.
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +14,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
 #include "cli/CliProgress.h"
-#include "paths/PathHelpers.h"
+#include "platform/posix/AtomicReplace.h"
 #include "scan/DuplicateScanner.h"
 
 namespace {
@@ -44,12 +42,6 @@ void InstallInterruptHandler() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 bool WriteAll(int fd, const std::string& text) {
   const char* data = text.data();
   std::size_t left = text.size();
@@ -61,31 +53,6 @@ bool WriteAll(int fd, const std::string& text) {
     left -= static_cast<std::size_t>(written);
   }
   return true;
-}
-
-/// Writes the file through a temporary name in the same folder, renamed into
-/// place, so a failed write never leaves half a list under the real name.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-  std::string temporary = veltrix::paths::GetFolderPart(path) + ".veltrix-output-XXXXXX";
-  if (veltrix::paths::GetFolderPart(path).empty()) temporary = ".veltrix-output-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  if (!ok) error = std::strerror(errno);
-  ::fchmod(fd, 0666 & ~CurrentUmask());
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
 }
 
 }  // namespace
@@ -134,9 +101,11 @@ int main(int argc, char** argv) {
       status = 1;
     }
   } else {
-    std::string error;
-    if (!WriteFileAtomically(options.outputFile, text, error)) {
-      std::fprintf(stderr, "veltrix-cli: cannot write %s: %s\n", options.outputFile.c_str(), error.c_str());
+    // Through a temporary file renamed into place: a failed write never
+    // leaves half a list under the name.
+    if (!platform::ReplaceFileAtomically(options.outputFile, text)) {
+      std::fprintf(stderr, "veltrix-cli: cannot write %s: %s\n", options.outputFile.c_str(),
+                   std::strerror(errno));
       status = 1;
     }
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/AtomicReplace.h"
+
 namespace veltrix::settings {
 
 /// Larger files are not settings the program wrote; they are treated as
@@ -23,12 +25,7 @@ struct FileContent {
 /// file above kMaxSettingsFileBytes all count as Unreadable.
 FileContent ReadWholeFile(const std::string& path);
 
-/// Writes `content` to a new temporary file beside `path`, flushes it to disk
-/// and renames it over `path`, so `path` always holds either the old or the
-/// new content in full. An existing file keeps its permission bits; when
-/// `path` is a symbolic link, the file it points to is replaced and the link
-/// stays. False on any failure, which leaves `path` untouched and removes the
-/// temporary file.
-bool ReplaceFileAtomically(const std::string& path, std::string_view content);
+/// Writes settings.ini: see platform::ReplaceFileAtomically.
+using platform::ReplaceFileAtomically;
 
 }  // namespace veltrix::settings

@@ -1,6 +1,7 @@
 #include "platform/posix/PosixFileOperations.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -68,6 +69,22 @@ TEST(PosixFileOperationsOnlyTest, WriteFileReplacingReplacesTheWholeFile) {
   ASSERT_TRUE(files.WriteFileReplacing(path, "new"));
   EXPECT_EQ(testing::readFile(path), "new");
   EXPECT_EQ(EntriesIn(tree.folder()), 1u);
+}
+
+TEST(PosixFileOperationsOnlyTest, WriteFileReplacingKeepsAPrivateFilePrivateAndALinkALink) {
+  testing::TempTree tree;
+  PosixFileOperations files;
+  const std::string target = tree.write("private/list.txt", "old");
+  ::chmod(target.c_str(), 0600);
+  const std::string link = tree.path("list-link.txt");
+  std::filesystem::create_symlink(target, link);
+
+  ASSERT_TRUE(files.WriteFileReplacing(link, "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(testing::readFile(target), "new");
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "paths/PathHelpers.h"
+#include "platform/posix/AtomicReplace.h"
 
 namespace veltrix::platform {
 namespace {
@@ -196,19 +197,7 @@ bool PosixFileOperations::MoveByCopy(const std::string& source, const std::strin
 
 bool PosixFileOperations::WriteFileReplacing(const std::string& path, std::string_view content) {
   if (path.empty()) return false;
-  std::string temporaryPath;
-  // 0666 before the umask, as for any new file the user saves.
-  FileDescriptor out(CreateTemporaryFile(FolderOf(path), paths::GetFileNamePart(path),
-                                         S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH,
-                                         temporaryPath));
-  if (!out.valid()) return false;
-  TemporaryName temporary(temporaryPath);
-  if (!WriteAll(out.get(), content.data(), content.size())) return false;
-  if (::fsync(out.get()) != 0) return false;
-  if (!out.Close()) return false;
-  if (::rename(temporary.path().c_str(), path.c_str()) != 0) return false;
-  temporary.Release();
-  return true;
+  return ReplaceFileAtomically(path, content);
 }
 
 }  // namespace veltrix::platform
