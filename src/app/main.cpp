@@ -12,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "app/SplashWindows.h"
 #include "platform/Clock.h"
+#include "platform/posix/ProcessLimits.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtShell.h"
 #include "platform/qt/QtYielder.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     std::fputs("veltrix: no display found; set DISPLAY or use veltrix-cli\n", stderr);
     return EXIT_FAILURE;
   }
+  veltrix::platform::RaiseOpenFileLimit();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Veltrix"));
   QApplication::setApplicationVersion(QStringLiteral(VELTRIX_VERSION));

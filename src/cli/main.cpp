@@ -1,10 +1,8 @@
 // veltrix-cli: the duplicate scan without a window, for scripts.
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliProgress.h"
 #include "platform/posix/AtomicReplace.h"
+#include "platform/posix/ProcessLimits.h"
 #include "scan/DuplicateScanner.h"
 
 namespace {
@@ -25,14 +24,6 @@ veltrix::scan::DuplicateScanner* g_scanner = nullptr;
 // the groups found so far are still printed.
 void OnInterrupt(int) {
   if (g_scanner != nullptr) g_scanner->RequestStop();
-}
-
-// Reading many files keeps folders open; allow what the system allows.
-void RaiseOpenFileLimit() {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-  limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 65536);
-  ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 void InstallInterruptHandler() {
@@ -66,7 +57,7 @@ int main(int argc, char** argv) {
   scan::DuplicateScanner scanner;
   g_scanner = &scanner;
   InstallInterruptHandler();
-  RaiseOpenFileLimit();
+  platform::RaiseOpenFileLimit();
 
   const bool showProgress = options.progress.value_or(::isatty(STDERR_FILENO) == 1);
   cli::CliProgress progress(showProgress);

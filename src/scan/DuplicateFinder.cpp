@@ -32,7 +32,8 @@ std::vector<SizeRun> RunsOfEqualSize(const FileTable& files) {
 /// Compares the files of one run; each thread has its own, with its own open folders.
 class RunComparer {
  public:
-  RunComparer(const FileTable& files, const FindSetup& setup) : files_(files), setup_(setup) {}
+  RunComparer(const FileTable& files, const FindSetup& setup, int threads)
+      : files_(files), setup_(setup), folders_(static_cast<std::size_t>(threads)) {}
 
   std::optional<MatchClasses> Compare(const SizeRun& run, const KeepGoing& keepGoing) {
     const ByteCount size = files_.Size(run.begin);
@@ -112,6 +113,7 @@ class ParallelComparison {
     std::vector<std::jthread> helpers;
     const int helperCount = std::min<int>(CompareThreads(setup_.threads) - 1,
                                           static_cast<int>(runs_.size()) / 2);
+    threads_ = helperCount + 1;
     for (int i = 0; i < helperCount; ++i) helpers.emplace_back([this] { HelperLoop(); });
 
     const KeepGoing keepGoing = [this] {
@@ -121,7 +123,14 @@ class ParallelComparison {
       cancel_.store(true);
       return false;
     };
-    RunComparer comparer(files_, setup_);
+    // However this function is left, the helpers are told to stop before
+    // they are joined.
+    struct CancelOnExit {
+      std::atomic<bool>& cancel;
+      ~CancelOnExit() { cancel.store(true); }
+    } cancelOnExit{cancel_};
+
+    RunComparer comparer(files_, setup_, threads_);
     while (!cancel_.load()) {
       if (!pacer_.CheckStop()) {
         cancel_.store(true);
@@ -130,7 +139,7 @@ class ParallelComparison {
       RecordFinished();
       const std::size_t next = next_.fetch_add(1);
       if (next >= runs_.size()) break;
-      Finish(next, comparer.Compare(runs_[next], keepGoing));
+      Finish(next, CompareCaught(comparer, runs_[next], keepGoing));
       pacer_.Yield();
     }
     // Wait for the helpers' last runs, still yielding and answering Stop.
@@ -153,16 +162,23 @@ class ParallelComparison {
   enum State : int { kPending = 0, kDone = 1, kStopped = 2 };
 
   void HelperLoop() {
-    RunComparer comparer(files_, setup_);
+    RunComparer comparer(files_, setup_, threads_);
     const KeepGoing keepGoing = [this] { return !cancel_.load(); };
     while (!cancel_.load()) {
       const std::size_t next = next_.fetch_add(1);
       if (next >= runs_.size()) return;
-      try {
-        Finish(next, comparer.Compare(runs_[next], keepGoing));
-      } catch (const std::exception&) {
-        Finish(next, MatchClasses{});  // out of memory, say: this size gives no group
-      }
+      Finish(next, CompareCaught(comparer, runs_[next], keepGoing));
+    }
+  }
+
+  /// A size whose comparison fails (out of memory, say) gives no group; the
+  /// scan goes on with the next.
+  static std::optional<MatchClasses> CompareCaught(RunComparer& comparer, const SizeRun& run,
+                                                   const KeepGoing& keepGoing) {
+    try {
+      return comparer.Compare(run, keepGoing);
+    } catch (const std::exception&) {
+      return MatchClasses{};
     }
   }
 
@@ -201,6 +217,7 @@ class ParallelComparison {
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancel_{false};
   std::size_t recorded_ = 0;
+  int threads_ = 1;
   platform::Clock::TimePoint compareStart_{};
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace veltrix::scan {
 namespace {
@@ -17,8 +18,8 @@ std::size_t DefaultCapacity() {
 
 }  // namespace
 
-FolderHandles::FolderHandles(std::size_t capacity)
-    : capacity_(capacity == 0 ? DefaultCapacity() : capacity) {}
+FolderHandles::FolderHandles(std::size_t sharers)
+    : capacity_(DefaultCapacity() / std::max<std::size_t>(sharers, 1)) {}
 
 FolderHandles::~FolderHandles() {
   for (auto& [folder, entry] : open_) {
@@ -40,6 +41,7 @@ int FolderHandles::FolderFd(std::string_view folder) {
   if (fd < 0) return -1;
   if (open_.size() >= capacity_) {
     const auto oldest = open_.find(recent_.back());
+    if (oldest->second.fd == lastFd_) lastFd_ = -1;
     ::close(oldest->second.fd);
     open_.erase(oldest);
     recent_.pop_back();
@@ -52,10 +54,29 @@ int FolderHandles::FolderFd(std::string_view folder) {
 }
 
 int FolderHandles::OpenFile(const FilePath& path, int flags) {
+  const int fd = TryOpen(path, flags);
+  if (fd >= 0 || (errno != EMFILE && errno != ENFILE) || open_.empty()) return fd;
+  CloseOlderHalf();
+  return TryOpen(path, flags);
+}
+
+int FolderHandles::TryOpen(const FilePath& path, int flags) {
   const std::string name(path.name);
   const int folder = FolderFd(path.folder);
   if (folder >= 0) return ::openat(folder, name.c_str(), flags);
   return ::open(path.Joined().c_str(), flags);
+}
+
+void FolderHandles::CloseOlderHalf() {
+  const std::size_t keep = open_.size() / 2;
+  while (open_.size() > keep) {
+    const auto oldest = open_.find(recent_.back());
+    ::close(oldest->second.fd);
+    open_.erase(oldest);
+    recent_.pop_back();
+  }
+  lastFolder_ = {};
+  lastFd_ = -1;
 }
 
 }  // namespace veltrix::scan

@@ -17,14 +17,16 @@ namespace veltrix::scan {
 
 class FolderHandles {
  public:
-  /// `capacity` 0 picks a quarter of the open-file limit, at most 4096.
-  explicit FolderHandles(std::size_t capacity = 0);
+  /// Keeps at most a quarter of the open-file limit (at most 4096), shared by
+  /// `sharers` threads that each have their own FolderHandles.
+  explicit FolderHandles(std::size_t sharers = 1);
   ~FolderHandles();
   FolderHandles(const FolderHandles&) = delete;
   FolderHandles& operator=(const FolderHandles&) = delete;
 
   /// Opens the file with `flags` (for open(2)), relative to its open folder.
-  /// -1 with errno set on failure.
+  /// When the process is out of file descriptors, half the open folders are
+  /// closed and the open is tried again. -1 with errno set on failure.
   int OpenFile(const FilePath& path, int flags);
 
  private:
@@ -39,6 +41,9 @@ class FolderHandles {
     }
   };
   int FolderFd(std::string_view folder);
+  int TryOpen(const FilePath& path, int flags);
+  /// Closes the least recently used half of the open folders.
+  void CloseOlderHalf();
 
   std::size_t capacity_;
   std::list<std::string> recent_;  // most recently used first

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,6 +229,28 @@ TEST_P(FindDuplicatesTest, SizesBeyondFourGigabytesAreExact) {
   EXPECT_EQ(fixture.observer.last.spaceUsed, 2 * kSize);
   makeSparse("b", kSize - 1, 'y');
   EXPECT_THAT(Scan(kAccuracyLow), IsEmpty());
+}
+
+TEST_P(FindDuplicatesTest, FewFileDescriptorsStillFindEveryGroup) {
+  if (GetParam() != 1) GTEST_SKIP() << "runs once, with four threads";
+  for (int i = 0; i < 600; ++i) {
+    const std::string folder = "d" + std::to_string(1000 + i) + "/";
+    // A size of its own for every pair, so the pairs spread over the threads.
+    tree.write(folder + "a", Content(300 + i));
+    tree.write(folder + "b", Content(300 + i));
+  }
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  // Four threads: each keeps folders open, and together they must stay
+  // within the limit.
+  ScanRequest request = Request(kAccuracyExact);
+  request.readingThreads = 4;
+  fixture.Run(request);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(Groups(fixture.scanner.duplicates()).size(), 600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, FindDuplicatesTest, ::testing::Values(1, 3),
