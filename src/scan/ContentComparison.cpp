@@ -28,6 +28,7 @@ constexpr std::size_t kHashBlock = 1 << 20;
 constexpr std::size_t kSignatureBudget = 64 << 20;  // signatures kept in memory per size
 constexpr ByteCount kDenseStride = 4096;       // below this, sample positions are read in windows
 constexpr std::size_t kSampleWindow = 128 << 10;
+constexpr int kSamplesBetweenChecks = 256;     // single-byte sample reads between stop checks
 
 /// How an opened file is held to what the walk saw.
 enum class SizeCheck {
@@ -356,7 +357,7 @@ std::vector<ByteCount> SamplePositions(ByteCount size, int samples) {
 }
 
 bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount size,
-                         int samples, std::string& signature) {
+                         int samples, std::string& signature, const KeepGoing& keepGoing) {
   signature.clear();
   if (samples <= 0) return false;
   InputFile file;
@@ -380,6 +381,12 @@ bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount
   ForEachSampleOffset(size, samples, [&](ByteCount offset) {
     if (!ok || next >= samples) return;  // the second pass is already read
     if (!dense) {
+      // Far apart, each sample is a read of its own: on a slow disk a large
+      // file takes a while, so Stop is heard between them.
+      if (next % kSamplesBetweenChecks == kSamplesBetweenChecks - 1 && !keepGoing()) {
+        ok = false;
+        return;
+      }
       ok = file.ReadAt(offset, spread + next++, 1);
       return;
     }
@@ -414,7 +421,7 @@ std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
       all,
       [&](std::size_t index, XXH128_hash_t& hash) {
         std::string& signature = keepSignatures ? signatures[index] : scratch;
-        if (!ReadSampleSignature(folders, paths[index], size, samples, signature)) return false;
+        if (!ReadSampleSignature(folders, paths[index], size, samples, signature, keepGoing)) return false;
         hash = XXH3_128bits(signature.data(), signature.size());
         return true;
       },
@@ -429,7 +436,7 @@ std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
       std::string reread;
       if (!keepSignatures) {
         if (!keepGoing()) return std::nullopt;
-        if (!ReadSampleSignature(folders, paths[index], size, samples, reread)) continue;
+        if (!ReadSampleSignature(folders, paths[index], size, samples, reread, keepGoing)) continue;
       }
       const std::string& signature = keepSignatures ? signatures[index] : reread;
       auto match = std::find_if(found.begin(), found.end(),

@@ -45,9 +45,10 @@ std::vector<ByteCount> SamplePositions(ByteCount size, int samples);
 class FolderHandles;
 
 /// Reads the bytes at SamplePositions. False when the file can't be opened or
-/// read in full, or is no longer a regular file of that size.
+/// read in full, or is no longer a regular file of that size, and when
+/// `keepGoing` (asked every few hundred reads) says stop.
 bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount size,
-                         int samples, std::string& signature);
+                         int samples, std::string& signature, const KeepGoing& keepGoing);
 
 /// Classes of files whose sampled bytes agree. Files that can't be read match
 /// nothing. nullopt when `keepGoing` said stop.
