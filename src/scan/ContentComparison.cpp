@@ -391,6 +391,10 @@ bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount
       return;
     }
     if (offset < windowStart || offset >= windowEnd) {
+      if (windowEnd > 0 && !keepGoing()) {
+        ok = false;
+        return;
+      }
       const auto length = static_cast<std::size_t>(
           std::min<ByteCount>(static_cast<ByteCount>(kSampleWindow), size - offset));
       if (!file.ReadAt(offset, window.get(), length)) {
