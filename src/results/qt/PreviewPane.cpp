@@ -55,9 +55,16 @@ std::optional<QDateTime> ModificationTime(const std::string& path) {
 }
 
 /// Opens the file by its bytes, so names that are not valid UTF-8 load too.
+/// Only a regular file is read: a name that has become a pipe or a device
+/// would otherwise block the window or never end.
 bool OpenByBytes(QFile& file, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
+  struct stat status{};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
   ::close(fd);
   return false;
