@@ -45,6 +45,26 @@ TEST(QtTrashTest, FreshHomeGetsItsDataFolderAndNothingLandsInTheCurrentFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(workFolder));
 }
 
+TEST(QtTrashTest, ANameThatIsNotUtf8GoesToTheTrashByItsBytes) {
+  testing::TempTree tree;
+  const std::string dataHome = tree.path("data");
+  const std::string name = "caf\xE9 notes.txt";
+  const std::string file = tree.write("files/" + name, "old notes");
+  const std::string taken = tree.write("data/Trash/files/" + name, "an earlier one");
+  ScopedEnv dataVariable("XDG_DATA_HOME", dataHome);
+
+  QtTrash trash;
+  ASSERT_TRUE(trash.MoveToTrash(file));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(testing::readFile(taken), "an earlier one");  // nothing replaced
+  const std::string moved = dataHome + "/Trash/files/" + name + ".2";
+  EXPECT_EQ(testing::readFile(moved), "old notes");
+  const std::string info = testing::readFile(dataHome + "/Trash/info/" + name + ".2.trashinfo");
+  EXPECT_NE(info.find("[Trash Info]\nPath=" + tree.root().string() + "/files/caf%E9%20notes.txt\n"),
+            std::string::npos);
+  EXPECT_NE(info.find("DeletionDate="), std::string::npos);
+}
+
 TEST(QtTrashTest, UnsetDataHomeMeansTheHomesLocalShare) {
   testing::TempTree tree;
   const std::string home = tree.mkdir("home");
