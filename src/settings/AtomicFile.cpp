@@ -6,32 +6,12 @@
 
 #include <cerrno>
 
+#include "platform/posix/FileDescriptor.h"
 
 namespace veltrix::settings {
 namespace {
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  /// Closes now and reports whether the close succeeded (it can report a
-  /// delayed write error).
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+using platform::FileDescriptor;
 
 }  // namespace
 

@@ -12,32 +12,10 @@
 #include <fmt/format.h>
 
 #include "paths/PathHelpers.h"
+#include "platform/posix/FileDescriptor.h"
 
 namespace veltrix::platform {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  /// Closes now and reports whether the close succeeded (it can report a
-  /// delayed write error).
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {
@@ -95,7 +73,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
   const bool written = WriteAll(temp.get(), content) &&
                        (!keepMode || ::fchmod(temp.get(), old.st_mode & 07777) == 0) &&
                        ::fsync(temp.get()) == 0;
-  const bool closed = temp.close();
+  const bool closed = temp.Close();
   if (!written || !closed || ::rename(tempPath.c_str(), target.c_str()) != 0) {
     const int error = errno;
     ::unlink(tempPath.c_str());

@@ -12,6 +12,7 @@
 
 #include "paths/PathHelpers.h"
 #include "platform/posix/AtomicReplace.h"
+#include "platform/posix/FileDescriptor.h"
 
 namespace veltrix::platform {
 namespace {
@@ -21,27 +22,6 @@ namespace {
 #endif
 
 /// Closes a descriptor when the scope ends.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { Close(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  /// Closes now and reports whether the close succeeded (it can report a
-  /// delayed write error).
-  bool Close() {
-    if (fd_ < 0) return true;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0;
-  }
-
- private:
-  int fd_;
-};
-
 /// Removes a temporary file when the scope ends, unless it was put into place.
 class TemporaryName {
  public:
