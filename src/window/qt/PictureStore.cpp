@@ -356,13 +356,18 @@ void WasteBin(QPainter& p, const QRectF& box, const QColor& top, const QColor& b
   badge(p, QRectF(box.left() + w * 0.56, box.top() + h * 0.56, w * 0.40, h * 0.40));
 }
 
-void RecycleBadge(QPainter& p, const QRectF& circle) {
+/// The round, white-rimmed disc the two badges are drawn on.
+void BadgeDisc(QPainter& p, const QRectF& circle, const QColor& light, const QColor& dark) {
   p.setPen(QPen(Qt::white, 2));
   QLinearGradient fill(circle.topLeft(), circle.bottomLeft());
-  fill.setColorAt(0, kGreen.lighter(115));
-  fill.setColorAt(1, kGreenDark);
+  fill.setColorAt(0, light.lighter(115));
+  fill.setColorAt(1, dark);
   p.setBrush(fill);
   p.drawEllipse(circle);
+}
+
+void RecycleBadge(QPainter& p, const QRectF& circle) {
+  BadgeDisc(p, circle, kGreen, kGreenDark);
   // A circular arrow.
   const QRectF ring = circle.adjusted(circle.width() * 0.25, circle.height() * 0.25,
                                       -circle.width() * 0.25, -circle.height() * 0.25);
@@ -383,12 +388,7 @@ void RecycleBadge(QPainter& p, const QRectF& circle) {
 }
 
 void DeleteBadge(QPainter& p, const QRectF& circle) {
-  p.setPen(QPen(Qt::white, 2));
-  QLinearGradient fill(circle.topLeft(), circle.bottomLeft());
-  fill.setColorAt(0, kRed.lighter(115));
-  fill.setColorAt(1, kRedDark);
-  p.setBrush(fill);
-  p.drawEllipse(circle);
+  BadgeDisc(p, circle, kRed, kRedDark);
   const qreal arm = circle.width() * 0.18;
   const QPointF c = circle.center();
   p.setPen(QPen(Qt::white, circle.width() * 0.11, Qt::SolidLine, Qt::RoundCap));
