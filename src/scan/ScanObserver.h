@@ -46,6 +46,9 @@ class ScanObserver {
   virtual void OnMessage(std::string_view message) = 0;
   /// A folder could not be read; the walk goes on without it.
   virtual void OnFolderError(std::string_view folder, std::string_view reason) = 0;
+  /// A file was found but could not be read (or vanished) while it was
+  /// compared; the scan goes on without it.
+  virtual void OnFileError(std::string_view /*path*/, std::string_view /*reason*/) {}
   /// The user asked to stop: "Do you want to stop the search?". True stops.
   virtual bool ConfirmStop() = 0;
 };
@@ -71,6 +74,9 @@ class RecordingScanObserver : public ScanObserver {
   void OnFolderError(std::string_view folder, std::string_view reason) override {
     folderErrors.emplace_back(std::string(folder) + ": " + std::string(reason));
   }
+  void OnFileError(std::string_view path, std::string_view reason) override {
+    fileErrors.emplace_back(std::string(path) + ": " + std::string(reason));
+  }
   bool ConfirmStop() override {
     ++stopQuestions;
     if (stopAnswers.empty()) return true;
@@ -83,6 +89,7 @@ class RecordingScanObserver : public ScanObserver {
   long progressCalls = 0;
   std::vector<std::string> messages;
   std::vector<std::string> folderErrors;
+  std::vector<std::string> fileErrors;
   std::vector<bool> stopAnswers;
   int stopQuestions = 0;
 };
