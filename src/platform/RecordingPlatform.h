@@ -46,10 +46,12 @@ class RecordingShell final : public Shell {
 /// stay where they are and report failure.
 class RecordingTrash final : public Trash {
  public:
-  bool MoveToTrash(const std::string& path) override {
+  bool MoveToTrash(const ScannedFile& file, std::string* trashedAs = nullptr) override {
+    const std::string path(file.path);
     if (refuse.count(path) != 0) return false;
     if (std::remove(path.c_str()) != 0) return false;
     trashed.push_back(path);
+    if (trashedAs != nullptr) *trashedAs = "trash:" + path;
     return true;
   }
   std::set<std::string> refuse;

@@ -1,0 +1,58 @@
+#pragma once
+
+// Folders reached through handles. A folder the user named is opened as named
+// (a link there is followed, once); everything below it is reached by bare
+// names relative to an open folder, never following a link, and each open is
+// checked against the identity the caller expects.
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/FileRecord.h"
+#include "platform/posix/FileDescriptor.h"
+
+namespace veltrix::platform {
+
+FileStamp StampOf(const struct stat& st);
+
+/// An open folder and its identity. Movable, owns its descriptor.
+class FolderHandle {
+ public:
+  FolderHandle() = default;
+  FolderHandle(FileDescriptor fd, FileIdentity identity) : fd_(std::move(fd)), identity_(identity) {}
+
+  /// Opens a folder the user named (a search folder, a target folder). A link
+  /// in the path is followed. -1 handle and errno set on failure.
+  static FolderHandle OpenNamed(const std::string& path);
+
+  /// Opens the sub-folder `name` (a bare name, never "." or "..") without
+  /// following a link. When `expected` is known, a folder of another identity
+  /// fails with ESTALE.
+  FolderHandle OpenChild(std::string_view name, FileIdentity expected = {}) const;
+
+  /// Opens `relative` ("a/b/" or "a/b", "" for this folder itself) below this
+  /// folder, by bare names, never following a link and never leaving this
+  /// folder. When `expected` is known, the folder reached must have that
+  /// identity (ESTALE otherwise).
+  FolderHandle OpenBeneath(std::string_view relative, FileIdentity expected = {}) const;
+
+  int fd() const { return fd_.get(); }
+  bool valid() const { return fd_.valid(); }
+  const FileIdentity& identity() const { return identity_; }
+
+ private:
+  FileDescriptor fd_;
+  FileIdentity identity_;
+};
+
+/// The stamp of the entry `name` in `folder`, not following a link; nullopt
+/// with errno set when there is nothing of that name.
+std::optional<struct stat> StatAt(int folder, std::string_view name);
+
+/// True when `name` is one bare file name: not empty, no "/", not "." or "..".
+bool IsBareName(std::string_view name);
+
+}  // namespace veltrix::platform

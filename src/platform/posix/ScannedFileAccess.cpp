@@ -1,0 +1,88 @@
+#include "platform/posix/ScannedFileAccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace veltrix::platform {
+namespace {
+
+std::string_view FolderPart(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::optional<ReachedFile> ReachFolder(const ScannedFile& file) {
+  const ScanRecord& record = file.record;
+  const std::string_view folder = FolderPart(file.path);
+  if (!record.known() || record.rootLength > folder.size()) {
+    errno = ENOENT;
+    return std::nullopt;
+  }
+  const FolderHandle root = FolderHandle::OpenNamed(std::string(file.path.substr(0, record.rootLength)));
+  if (!root.valid()) return std::nullopt;
+  if (root.identity() != record.root) {
+    errno = ESTALE;
+    return std::nullopt;
+  }
+  FolderHandle reached = root.OpenBeneath(folder.substr(record.rootLength));
+  if (!reached.valid()) return std::nullopt;
+  return ReachedFile{std::move(reached), std::string(folder), std::string(file.path.substr(folder.size()))};
+}
+
+FileState StateAt(const ReachedFile& reached, const FileStamp& expected) {
+  const auto st = StatAt(reached.folder.fd(), reached.name);
+  if (!st) return FileState::Gone;
+  if (!S_ISREG(st->st_mode)) return StampOf(*st).id == expected.id ? FileState::Changed : FileState::Gone;
+  return StampOf(*st).Unchanged(expected) ? FileState::Unchanged : FileState::Changed;
+}
+
+FileState CheckScanned(const ScannedFile& file) {
+  const auto reached = ReachFolder(file);
+  if (!reached) return FileState::Gone;
+  return StateAt(*reached, file.record.stamp);
+}
+
+FileDescriptor OpenScannedForReading(const ScannedFile& file, bool requireUnchanged) {
+  const auto reached = ReachFolder(file);
+  if (!reached || !IsBareName(reached->name)) return {};
+  FileDescriptor fd(::openat(reached->folder.fd(), reached->name.c_str(),
+                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) return {};
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return {};
+  const FileStamp now = StampOf(st);
+  const FileStamp& expected = file.record.stamp;
+  const bool same = requireUnchanged ? now.Unchanged(expected) : now.id == expected.id;
+  if (!S_ISREG(st.st_mode) || !same) {
+    errno = ESTALE;
+    return {};
+  }
+  return fd;
+}
+
+std::optional<ScanRecord> RecordNow(const std::string& path) {
+  const std::string_view folder = FolderPart(path);
+  if (folder.empty() || folder.size() == path.size()) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  const FolderHandle handle = FolderHandle::OpenNamed(std::string(folder));
+  if (!handle.valid()) return std::nullopt;
+  const auto st = StatAt(handle.fd(), std::string_view(path).substr(folder.size()));
+  if (!st) return std::nullopt;
+  if (!S_ISREG(st->st_mode)) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  ScanRecord record;
+  record.rootLength = static_cast<std::uint32_t>(folder.size());
+  record.root = handle.identity();
+  record.stamp = StampOf(*st);
+  return record;
+}
+
+}  // namespace veltrix::platform

@@ -1,0 +1,44 @@
+#pragma once
+
+// Reaching a scanned file again: its search folder as the user named it
+// (checked by identity), then its folder by bare names without following a
+// link, then the name itself, compared with what the scan saw.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/FileRecord.h"
+#include "platform/posix/FolderHandle.h"
+
+namespace veltrix::platform {
+
+/// A scanned file's folder, open, and its bare name in it.
+struct ReachedFile {
+  FolderHandle folder;
+  std::string folderPath;  // the full path of that folder, ending in "/"
+  std::string name;
+};
+
+/// Opens the folder of `file` through its search folder. nullopt (errno set)
+/// when the search folder is now another folder, or any folder below it is
+/// gone or has become a link.
+std::optional<ReachedFile> ReachFolder(const ScannedFile& file);
+
+/// Compares the entry with the scan's record: Unchanged, Changed or Gone.
+FileState StateAt(const ReachedFile& reached, const FileStamp& expected);
+
+/// Reaches the file and compares it with the record.
+FileState CheckScanned(const ScannedFile& file);
+
+/// Opens the scanned file for reading without following a link and without
+/// blocking on a pipe; invalid (errno set) unless it is still a regular file
+/// with the scan's identity. With `requireUnchanged`, size and times must
+/// match too.
+FileDescriptor OpenScannedForReading(const ScannedFile& file, bool requireUnchanged);
+
+/// A record for a file as it is now, for a file the user named directly (a
+/// list read back from disk): its own folder stands for the search folder.
+std::optional<ScanRecord> RecordNow(const std::string& path);
+
+}  // namespace veltrix::platform
