@@ -35,7 +35,7 @@ class BatchScreen {
 }  // namespace
 
 std::size_t RunBatch(ActionContext& context, results::Banner banner, std::size_t maximum,
-                     const std::function<bool(const std::string& fullPath)>& act) {
+                     const std::function<bool(const platform::ScannedFile& file)>& act) {
   BatchScreen screen(context.surface, banner, maximum);
   std::size_t handled = 0;
   const std::size_t count = context.rows.size();
@@ -43,8 +43,10 @@ std::size_t RunBatch(ActionContext& context, results::Banner banner, std::size_t
     const results::ResultRow& row = context.rows.at(i);
     if (row.checked && !row.managed) {
       context.surface.SetProgressPosition(static_cast<double>(i));
+      // Copies: the act may yield, and the rows may change meanwhile.
       const std::string fullPath = row.fullPath;
-      if (act(fullPath) && i < context.rows.size()) {
+      const platform::ScanRecord record = row.record;
+      if (act({fullPath, record}) && i < context.rows.size()) {
         context.rows.SetManaged(i);
         ++handled;
       }

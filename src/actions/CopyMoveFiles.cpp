@@ -16,7 +16,7 @@
 namespace veltrix::actions {
 namespace {
 
-using FileAction = std::function<bool(const std::string& source, const std::string& target)>;
+using FileAction = std::function<bool(const platform::ScannedFile& source, const std::string& target)>;
 
 struct TransferKind {
   std::string_view nothingSelected;
@@ -32,9 +32,9 @@ constexpr TransferKind kMove{"Please select files to be moved!", "Files successf
 void TransferCheckedFiles(ActionContext& context, const std::string& folder,
                           const TransferKind& kind, const FileAction& transfer) {
   const std::size_t handled =
-      RunBatch(context, kind.banner, results::CountSelectedRows(context.rows), [&](const std::string& source) {
+      RunBatch(context, kind.banner, results::CountSelectedRows(context.rows), [&](const platform::ScannedFile& source) {
         const std::string target = UniqueTargetPath(
-            context.files, context.yielder, folder + paths::GetFileNamePart(source));
+            context.files, context.yielder, folder + paths::GetFileNamePart(std::string(source.path)));
         return !target.empty() && transfer(source, target);
       });
   if (handled > 0) context.dialogs.ShowInformation(kind.done);
@@ -80,13 +80,13 @@ void MoveSelectedFiles(ActionContext& context) {
 }
 
 void CopyCheckedFiles(ActionContext& context, const std::string& folder) {
-  TransferCheckedFiles(context, folder, kCopy, [&](const std::string& source, const std::string& target) {
+  TransferCheckedFiles(context, folder, kCopy, [&](const platform::ScannedFile& source, const std::string& target) {
     return context.files.CopyFile(source, target);
   });
 }
 
 void MoveCheckedFiles(ActionContext& context, const std::string& folder) {
-  TransferCheckedFiles(context, folder, kMove, [&](const std::string& source, const std::string& target) {
+  TransferCheckedFiles(context, folder, kMove, [&](const platform::ScannedFile& source, const std::string& target) {
     return context.files.MoveFile(source, target);
   });
 }

@@ -29,7 +29,7 @@ void RunChosenMethod(ActionContext& context, platform::DeleteMethod method, bool
 }
 
 void DeleteCheckedWith(ActionContext& context,
-                       const std::function<bool(const std::string&)>& remove) {
+                       const std::function<bool(const platform::ScannedFile&)>& remove) {
   const std::size_t maximum = results::CountCheckedRows(context.rows, context.yielder);
   const std::size_t deleted =
       RunBatch(context, results::Banner::DeletingFiles, maximum, remove);
@@ -62,19 +62,19 @@ void DeleteSelectedFiles(ActionContext& context) {
 }
 
 bool SendToRecycleBin(platform::FileOperations& files, platform::Trash& trash,
-                      const std::string& path) {
-  if (!files.Exists(path)) return false;
-  return trash.MoveToTrash(path);
+                      const platform::ScannedFile& file) {
+  if (files.Check(file) != platform::FileState::Unchanged) return false;
+  return trash.MoveToTrash(file);
 }
 
-bool DeletePermanently(platform::FileOperations& files, const std::string& path) {
-  if (files.IsWriteProtected(path)) return false;
-  return files.RemoveFile(path);
+bool DeletePermanently(platform::FileOperations& files, const platform::ScannedFile& file) {
+  if (files.IsWriteProtected(std::string(file.path))) return false;
+  return files.RemoveFile(file);
 }
 
 void RecycleFocusedFile(ActionContext& context) {
   const std::optional<std::size_t> focused = context.rows.focused();
-  if (!focused || !SendToRecycleBin(context.files, context.trash, context.rows.at(*focused).fullPath)) {
+  if (!focused || !SendToRecycleBin(context.files, context.trash, context.rows.at(*focused).Scanned())) {
     context.dialogs.ShowInformation(kDeleteFailed);
     return;
   }
@@ -84,7 +84,7 @@ void RecycleFocusedFile(ActionContext& context) {
 
 void DeleteFocusedFile(ActionContext& context) {
   const std::optional<std::size_t> focused = context.rows.focused();
-  if (!focused || !DeletePermanently(context.files, context.rows.at(*focused).fullPath)) {
+  if (!focused || !DeletePermanently(context.files, context.rows.at(*focused).Scanned())) {
     context.dialogs.ShowInformation(kDeleteFailed);
     return;
   }
@@ -93,14 +93,15 @@ void DeleteFocusedFile(ActionContext& context) {
 }
 
 void RecycleCheckedFiles(ActionContext& context) {
-  DeleteCheckedWith(context, [&](const std::string& path) {
-    return SendToRecycleBin(context.files, context.trash, path);
+  DeleteCheckedWith(context, [&](const platform::ScannedFile& file) {
+    return SendToRecycleBin(context.files, context.trash, file);
   });
 }
 
 void DeleteCheckedFiles(ActionContext& context) {
-  DeleteCheckedWith(context,
-                    [&](const std::string& path) { return DeletePermanently(context.files, path); });
+  DeleteCheckedWith(context, [&](const platform::ScannedFile& file) {
+    return DeletePermanently(context.files, file);
+  });
 }
 
 }  // namespace veltrix::actions

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/FileRecord.h"
+
 namespace veltrix::platform {
 class FileOperations;
 class Trash;
@@ -24,12 +26,13 @@ void DeleteThisFile(ActionContext& context);
 /// after it, whatever the answer.
 void DeleteSelectedFiles(ActionContext& context);
 
-/// Moves the file to the trash; false when it no longer exists.
+/// Moves the scanned file to the trash; false when it is gone or changed
+/// since the scan.
 bool SendToRecycleBin(platform::FileOperations& files, platform::Trash& trash,
-                      const std::string& path);
+                      const platform::ScannedFile& file);
 /// Removes the file for good. A write-protected file (owner may not write it)
 /// is refused, as its message to the user says.
-bool DeletePermanently(platform::FileOperations& files, const std::string& path);
+bool DeletePermanently(platform::FileOperations& files, const platform::ScannedFile& file);
 
 /// The single-file routines. Without a focused row they report the failure
 /// message like any other failure.

@@ -53,9 +53,11 @@ void RenameThisFile(ActionContext& context) {
 
   const std::optional<std::string> typed = context.dialogs.AskNewFileName(oldName, refuseUnchanged);
   if (typed && !TrimSpaces(*typed).empty() && *focused < context.rows.size()) {
-    const std::string source = context.rows.at(*focused).fullPath;
+    const results::ResultRow& row = context.rows.at(*focused);
+    const std::string source = row.fullPath;
+    const platform::ScanRecord record = row.record;
     const std::optional<std::string> target = RenamedPath(source, *typed);
-    if (target && context.files.RenameFile(source, *target)) {
+    if (target && context.files.RenameFile({source, record}, *target)) {
       context.rows.SetManaged(*focused);
       context.dialogs.ShowInformation(kRenamed);
     } else {

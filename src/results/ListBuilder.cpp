@@ -120,6 +120,7 @@ BuildOutcome LoadResultGrid(const std::vector<SortEntry>& entries,
       row.sizeText = sizeText;
       row.sizeBytes = size;
       row.fullPath = std::string(entry.path);
+      row.record = table[entry.tableIndex].record;
       row.background = GroupColor(entry.group);
       rows.push_back(std::move(row));
       if (options.crashProtection) context.yielder.Yield();

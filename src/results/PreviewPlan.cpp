@@ -13,10 +13,10 @@ PreviewPlan PlanPreview(const ResultList& list, std::optional<std::size_t> focus
   const ResultRow& row = list.at(*focused);
   if (row.managed || !fileExists) return {PreviewAction::Clear, {}, {}};
   if (formats::IsPhotoExtension(upperExtension)) {
-    return {PreviewAction::ShowImage, row.fullPath, {}};
+    return {PreviewAction::ShowImage, row.fullPath, {}, row.record};
   }
   return {PreviewAction::ShowIcon, row.fullPath,
-          "File Type: " + formats::GetFileTypeName(row.fullPath)};
+          "File Type: " + formats::GetFileTypeName(row.fullPath), row.record};
 }
 
 PreviewPlan PlanPreviewOfFocusedRow(const ResultList& list) {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+
+#include "platform/FileRecord.h"
 #include <string_view>
 
 #include "results/ResultRow.h"
@@ -30,6 +32,7 @@ struct PreviewPlan {
   PreviewAction action = PreviewAction::Nothing;
   std::string fullPath;      // lblFile, and the file to load or take the icon of
   std::string fileTypeLine;  // "File Type: " + GetFileTypeName, for ShowIcon
+  platform::ScanRecord record;  // how to reach the file to load without following a link
 };
 
 /// `fileExists` and `upperExtension` describe the focused row's file; they are

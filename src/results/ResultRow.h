@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "paths/Formatters.h"
+#include "platform/FileRecord.h"
 
 namespace veltrix::results {
 
@@ -43,6 +44,9 @@ struct ResultRow {
   bool managed = false;     // resolved: shown as "Yes"; never goes back to "No"
   bool checked = false;
   RowColor background = kWhite;
+  platform::ScanRecord record;  // what the scan saw: how an action reaches exactly this file
+
+  platform::ScannedFile Scanned() const { return {fullPath, record}; }
 
   /// The text of a cell as the grid shows it ("" for the check box cell,
   /// "Yes"/"No" for Managed).

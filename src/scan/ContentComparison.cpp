@@ -22,13 +22,15 @@ constexpr std::size_t kMaxOpenAtOnce = 64;     // files read side by side
 constexpr std::size_t kFirstBlock = 4096;      // most different files differ early
 constexpr std::size_t kMaxBlock = 256 << 10;
 constexpr std::size_t kSideBySideBudget = 4 << 20;  // bytes of all blocks in flight
-constexpr ByteCount kPrefetchBytes = 64 << 10;  // asked for ahead of reading side by side  // asked for ahead of reading side by side  // asked for ahead of reading side by side  // asked for ahead of reading side by side  // asked for ahead of reading side by side
+constexpr ByteCount kPrefetchBytes = 64 << 10;  // asked for ahead of reading side by side
 constexpr std::size_t kEdgeBytes = 4096;       // head and tail hashed to narrow large sets
 constexpr std::size_t kHashBlock = 1 << 20;
 constexpr std::size_t kSignatureBudget = 64 << 20;  // signatures kept in memory per size
 constexpr ByteCount kDenseStride = 4096;       // below this, sample positions are read in windows
 constexpr std::size_t kSampleWindow = 128 << 10;
 constexpr int kSamplesBetweenChecks = 256;     // single-byte sample reads between stop checks
+
+constexpr std::size_t kNoMember = SIZE_MAX;
 
 /// How an opened file is held to what the walk saw.
 enum class SizeCheck {
@@ -54,10 +56,16 @@ class InputFile {
   }
   ~InputFile() { Close(); }
 
-  bool Open(FolderHandles& folders, const FilePath& path, ByteCount expectedSize, SizeCheck check) {
+  /// Opens the file `member` of the paths being compared. A file that is
+  /// there but can't be opened is noted for the scan to report.
+  bool Open(FolderHandles& folders, const FilePath& path, std::size_t member, ByteCount expectedSize,
+            SizeCheck check) {
     Close();
     fd_ = folders.OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0) return false;
+    if (fd_ < 0) {
+      if (errno != ENOENT && member != kNoMember) folders.NoteFailure(member, errno);
+      return false;
+    }
     if (check == SizeCheck::ByReading) return true;
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != expectedSize) {
@@ -241,7 +249,7 @@ class ExactComparer {
 
   bool HashEdges(std::size_t index, XXH128_hash_t& hash) const {
     InputFile file;
-    if (!file.Open(folders_, paths_[index], size_, SizeCheck::AtOpen)) return false;
+    if (!file.Open(folders_, paths_[index], index, size_, SizeCheck::AtOpen)) return false;
     const std::size_t head = static_cast<std::size_t>(std::min<ByteCount>(size_, kEdgeBytes));
     const std::size_t tail = static_cast<std::size_t>(std::min<ByteCount>(size_, kEdgeBytes));
     std::string buffer(head + tail, '\0');
@@ -253,7 +261,7 @@ class ExactComparer {
 
   bool HashContent(std::size_t index, XXH128_hash_t& hash) {
     InputFile file;
-    if (!file.Open(folders_, paths_[index], size_, SizeCheck::AtOpen)) return false;
+    if (!file.Open(folders_, paths_[index], index, size_, SizeCheck::AtOpen)) return false;
     std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(),
                                                                      &XXH3_freeState);
     if (!state || XXH3_128bits_reset(state.get()) != XXH_OK) return false;
@@ -281,7 +289,7 @@ class ExactComparer {
     readers.reserve(members.size());
     for (std::size_t index : members) {
       Reader reader{index, {}, {}};
-      if (reader.file.Open(folders_, paths_[index], size_, SizeCheck::ByReading)) {
+      if (reader.file.Open(folders_, paths_[index], index, size_, SizeCheck::ByReading)) {
         readers.push_back(std::move(reader));
       }
     }
@@ -357,11 +365,12 @@ std::vector<ByteCount> SamplePositions(ByteCount size, int samples) {
 }
 
 bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount size,
-                         int samples, std::string& signature, const KeepGoing& keepGoing) {
+                         int samples, std::string& signature, const KeepGoing& keepGoing,
+                         std::size_t member) {
   signature.clear();
   if (samples <= 0) return false;
   InputFile file;
-  if (!file.Open(folders, path, size, SizeCheck::AtOpen)) return false;
+  if (!file.Open(folders, path, member, size, SizeCheck::AtOpen)) return false;
   if (size < samples) {
     signature.resize(static_cast<std::size_t>(size));
     return file.ReadAt(0, signature.data(), signature.size());
@@ -425,7 +434,7 @@ std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
       all,
       [&](std::size_t index, XXH128_hash_t& hash) {
         std::string& signature = keepSignatures ? signatures[index] : scratch;
-        if (!ReadSampleSignature(folders, paths[index], size, samples, signature, keepGoing)) return false;
+        if (!ReadSampleSignature(folders, paths[index], size, samples, signature, keepGoing, index)) return false;
         hash = XXH3_128bits(signature.data(), signature.size());
         return true;
       },

@@ -16,6 +16,7 @@
 // tail, then of the whole content; the verdict is always the byte comparison.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,8 +48,11 @@ class FolderHandles;
 /// Reads the bytes at SamplePositions. False when the file can't be opened or
 /// read in full, or is no longer a regular file of that size, and when
 /// `keepGoing` (asked every few hundred reads) says stop.
+/// `member`, the file's place among the paths being compared, is where an
+/// open failure is noted in `folders`.
 bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount size,
-                         int samples, std::string& signature, const KeepGoing& keepGoing);
+                         int samples, std::string& signature, const KeepGoing& keepGoing,
+                         std::size_t member = SIZE_MAX);
 
 /// Classes of files whose sampled bytes agree. Files that can't be read match
 /// nothing. nullopt when `keepGoing` said stop.

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+
+#include "platform/posix/FolderHandle.h"
 
 namespace veltrix::scan {
 namespace {
@@ -16,73 +19,59 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-class DirCloser {
- public:
-  explicit DirCloser(DIR* dir) : dir_(dir) {}
-  ~DirCloser() {
-    if (dir_ != nullptr) ::closedir(dir_);
-  }
-  DirCloser(const DirCloser&) = delete;
-  DirCloser& operator=(const DirCloser&) = delete;
-
- private:
-  DIR* dir_;
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
 }  // namespace
 
-bool ListFolder(const std::string& folder, bool followLink, bool wantSubFolders,
-                const NameFilter& wantFile, FolderListing& listing, std::string& error) {
+bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
+                FolderListing& listing, std::string& error) {
   listing.files.clear();
   listing.subFolders.clear();
-  int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  if (!followLink) flags |= O_NOFOLLOW;
-  const int fd = ::open(folder.c_str(), flags);
+  listing.unexamined = 0;
+  listing.unexaminedError = 0;
+  // A listing of its own: the folder's descriptor is the caller's and stays open.
+  const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
-  struct stat folderStat {};
-  if (::fstat(fd, &folderStat) != 0) {
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+  if (!dir) {
     error = std::strerror(errno);
     ::close(fd);
     return false;
   }
-  listing.identity = {folderStat.st_dev, folderStat.st_ino};
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    error = std::strerror(errno);
-    ::close(fd);
-    return false;
-  }
-  DirCloser closer(dir);
 
+  const auto unexamined = [&](int code) {
+    if (listing.unexamined++ == 0) listing.unexaminedError = code;
+  };
   for (;;) {
     errno = 0;
-    const dirent* entry = ::readdir(dir);
+    const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) break;
     const char* name = entry->d_name;
     if (IsDotOrDotDot(name)) continue;
-    unsigned char type = entry->d_type;
+    const unsigned char type = entry->d_type;
     if (type == DT_LNK) continue;
-    if (type == DT_DIR) {
-      if (wantSubFolders) listing.subFolders.emplace_back(name);
-      continue;
-    }
-    if (type != DT_REG && type != DT_UNKNOWN) continue;
-    const bool candidateFile = wantFile(name);
+    if (type == DT_DIR && !wantSubFolders) continue;
+    if (type != DT_REG && type != DT_DIR && type != DT_UNKNOWN) continue;
+    const bool candidateFile = type != DT_DIR && wantFile(name);
     if (type == DT_REG && !candidateFile) continue;
     struct stat st {};
-    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished meanwhile
+    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) unexamined(errno);  // ENOENT: vanished meanwhile
+      continue;
+    }
     if (S_ISDIR(st.st_mode)) {
-      if (wantSubFolders) listing.subFolders.emplace_back(name);
+      if (wantSubFolders) listing.subFolders.push_back({name, platform::StampOf(st).id});
       continue;
     }
     if (!S_ISREG(st.st_mode) || !candidateFile) continue;
     ListedFile file;
     file.name = name;
-    file.size = st.st_size;
-    file.identity = {st.st_dev, st.st_ino};
+    file.stamp = platform::StampOf(st);
     file.readOnly = (st.st_mode & S_IWUSR) == 0;
     file.hardLinked = st.st_nlink > 1;
     listing.files.push_back(std::move(file));
@@ -95,7 +84,8 @@ bool ListFolder(const std::string& folder, bool followLink, bool wantSubFolders,
   }
   std::sort(listing.files.begin(), listing.files.end(),
             [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
-  std::sort(listing.subFolders.begin(), listing.subFolders.end());
+  std::sort(listing.subFolders.begin(), listing.subFolders.end(),
+            [](const ListedFolder& a, const ListedFolder& b) { return a.name < b.name; });
   return true;
 }
 

@@ -1,57 +1,49 @@
 #pragma once
 
-// Reading one folder for the walk: its regular files (with size and inode)
-// and its sub-folders, without following symbolic links.
+// Reading one open folder for the walk: its regular files (with what the
+// walk needs to know of each) and its sub-folders, without following links.
 
-#include <sys/types.h>
-
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "paths/Formatters.h"
+#include "platform/FileRecord.h"
 
 namespace veltrix::scan {
 
-/// Identifies a file or folder on this machine, whatever path reaches it.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-struct FileIdentityHash {
-  std::size_t operator()(const FileIdentity& id) const noexcept {
-    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 0x9E3779B97F4A7C15ULL ^
-                                      static_cast<std::uint64_t>(id.device));
-  }
-};
+using platform::FileIdentity;
+using platform::FileIdentityHash;
 
 struct ListedFile {
   std::string name;
-  paths::ByteCount size = 0;
-  FileIdentity identity;
+  platform::FileStamp stamp;
   bool readOnly = false;     // the owner's write permission is off
   bool hardLinked = false;   // more than one name leads to this file
 };
 
+struct ListedFolder {
+  std::string name;
+  FileIdentity identity;
+};
+
 struct FolderListing {
-  FileIdentity identity;                 // of the folder itself
-  std::vector<ListedFile> files;         // in name order (bytewise)
-  std::vector<std::string> subFolders;   // names, in name order
+  std::vector<ListedFile> files;          // in name order (bytewise)
+  std::vector<ListedFolder> subFolders;   // in name order
+  /// Entries that could not be examined (a folder that can be listed but not
+  /// entered gives EACCES for each), and the first such error.
+  std::size_t unexamined = 0;
+  int unexaminedError = 0;
 };
 
 /// Decides, from the name alone, whether a file is worth a stat call.
 using NameFilter = std::function<bool(std::string_view name)>;
 
-/// Lists `folder`. Symbolic links are neither followed nor returned; only the
-/// folder itself is opened through a link when `followLink` is set (a search
-/// folder the user named). Sub-folders are returned only when `wantSubFolders`.
-/// Files failing `wantFile` are not examined. On failure returns false with
-/// the reason in `error`.
-bool ListFolder(const std::string& folder, bool followLink, bool wantSubFolders,
-                const NameFilter& wantFile, FolderListing& listing, std::string& error);
+/// Lists the open folder `folderFd` (which stays open and unchanged).
+/// Symbolic links are neither followed nor returned. Sub-folders are returned
+/// only when `wantSubFolders`. Files failing `wantFile` are not examined. On
+/// failure returns false with errno's text in `error`.
+bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
+                FolderListing& listing, std::string& error);
 
 }  // namespace veltrix::scan

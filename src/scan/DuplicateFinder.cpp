@@ -9,6 +9,12 @@
 #include "scan/FolderHandles.h"
 #include "scan/ScanSettings.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/posix/FolderHandle.h"
+
 namespace veltrix::scan {
 namespace {
 
@@ -29,31 +35,62 @@ std::vector<SizeRun> RunsOfEqualSize(const FileTable& files) {
   return runs;
 }
 
+/// A file that could not be read while its size was compared.
+struct Unreadable {
+  std::size_t index;  // in the file table
+  int error;          // errno
+};
+
+struct RunResult {
+  std::optional<MatchClasses> classes;  // nullopt: stopped
+  std::vector<Unreadable> unreadable;
+};
+
 /// Compares the files of one run; each thread has its own, with its own open folders.
 class RunComparer {
  public:
   RunComparer(const FileTable& files, const FindSetup& setup, int threads)
-      : files_(files), setup_(setup), folders_(static_cast<std::size_t>(threads)) {}
+      : files_(files), setup_(setup), folders_(files, static_cast<std::size_t>(threads)) {}
 
-  std::optional<MatchClasses> Compare(const SizeRun& run, const KeepGoing& keepGoing) {
+  RunResult Compare(const SizeRun& run, const KeepGoing& keepGoing) {
+    RunResult result;
     const ByteCount size = files_.Size(run.begin);
-    if (size == 0) {
-      // Empty files match without reading, when they count at all.
-      MatchClasses classes;
-      if (setup_.searchZeroByte) {
-        auto& all = classes.emplace_back();
-        for (std::size_t k = 0; k < run.end - run.begin; ++k) all.push_back(k);
-      }
-      return classes;
-    }
     paths_.clear();
     for (std::size_t k = run.begin; k < run.end; ++k) paths_.push_back(files_.Path(k));
-    return setup_.accuracy == kAccuracyExact
-               ? ExactMatchClasses(folders_, paths_, size, keepGoing)
-               : SampleMatchClasses(folders_, paths_, size, setup_.accuracy, keepGoing);
+    folders_.TakeFailures();
+    if (size == 0) {
+      result.classes = EmptyFiles(run);
+    } else {
+      result.classes = setup_.accuracy == kAccuracyExact
+                           ? ExactMatchClasses(folders_, paths_, size, keepGoing)
+                           : SampleMatchClasses(folders_, paths_, size, setup_.accuracy, keepGoing);
+    }
+    for (const auto& [member, error] : folders_.TakeFailures()) {
+      result.unreadable.push_back({run.begin + member, error});
+    }
+    return result;
   }
 
  private:
+  /// Empty files match without reading, when they count at all, and only
+  /// while they are still empty.
+  MatchClasses EmptyFiles(const SizeRun& run) {
+    MatchClasses classes;
+    if (!setup_.searchZeroByte) return classes;
+    std::vector<std::size_t> still;
+    for (std::size_t k = 0; k < run.end - run.begin; ++k) {
+      const FilePath& path = paths_[k];
+      const int folder = folders_.FolderFd(path.folderIndex);
+      const auto st = folder < 0 ? std::nullopt : platform::StatAt(folder, path.name);
+      if (st && S_ISREG(st->st_mode) && st->st_size == 0 &&
+          platform::StampOf(*st).id == files_.Stamp(run.begin + k).id) {
+        still.push_back(k);
+      }
+    }
+    if (still.size() >= 2) classes.push_back(std::move(still));
+    return classes;
+  }
+
   const FileTable& files_;
   const FindSetup& setup_;
   FolderHandles folders_;
@@ -81,7 +118,7 @@ void RecordGroup(const FileTable& files, std::size_t first, const std::vector<st
   ++progress.groups;
   for (std::size_t member : members) {
     const std::size_t index = first + member;
-    duplicates.Add({files.Path(index).Joined(), files.Size(index), group});
+    duplicates.Add({files.Path(index).Joined(), files.Size(index), group, files.Record(index)});
     ++progress.duplicates;
     progress.spaceUsed += files.Size(index);
   }
@@ -173,18 +210,18 @@ class ParallelComparison {
 
   /// A size whose comparison fails (out of memory, say) gives no group; the
   /// scan goes on with the next.
-  static std::optional<MatchClasses> CompareCaught(RunComparer& comparer, const SizeRun& run,
-                                                   const KeepGoing& keepGoing) {
+  static RunResult CompareCaught(RunComparer& comparer, const SizeRun& run,
+                                const KeepGoing& keepGoing) {
     try {
       return comparer.Compare(run, keepGoing);
     } catch (const std::exception&) {
-      return MatchClasses{};
+      return {MatchClasses{}, {}};
     }
   }
 
-  void Finish(std::size_t index, std::optional<MatchClasses> classes) {
-    const bool stopped = !classes.has_value();
-    results_[index] = std::move(classes);
+  void Finish(std::size_t index, RunResult result) {
+    const bool stopped = !result.classes.has_value();
+    results_[index] = std::move(result);
     states_[index].store(stopped ? kStopped : kDone, std::memory_order_release);
   }
 
@@ -194,10 +231,13 @@ class ParallelComparison {
     bool any = false;
     while (recorded_ < runs_.size() &&
            states_[recorded_].load(std::memory_order_acquire) == kDone) {
-      for (const auto& members : *results_[recorded_]) {
+      for (const Unreadable& file : results_[recorded_].unreadable) {
+        pacer_.observer().OnFileError(files_.Path(file.index).Joined(), std::strerror(file.error));
+      }
+      for (const auto& members : *results_[recorded_].classes) {
         RecordGroup(files_, runs_[recorded_].begin, members, duplicates_, pacer_);
       }
-      results_[recorded_].reset();
+      results_[recorded_] = {};
       ++recorded_;
       any = true;
     }
@@ -212,7 +252,7 @@ class ParallelComparison {
   const FindSetup& setup_;
   ScanPacer& pacer_;
   std::vector<SizeRun> runs_;
-  std::vector<std::optional<MatchClasses>> results_;
+  std::vector<RunResult> results_;
   std::vector<std::atomic<int>> states_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancel_{false};

@@ -40,6 +40,7 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
   walk.searchHidden = settings.searchHidden;
   walk.searchReadOnly = settings.searchReadOnly;
   walk.maxResults = settings.maxResults;
+  walk.beforeOpen = request.beforeFolderOpen;
 
   ScanOutcome outcome;
   outcome.walkEnd = WalkFolders(walk, files_, pacer);

@@ -2,10 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 namespace veltrix::scan {
 namespace {
@@ -18,37 +18,61 @@ std::size_t DefaultCapacity() {
 
 }  // namespace
 
-FolderHandles::FolderHandles(std::size_t sharers)
-    : capacity_(DefaultCapacity() / std::max<std::size_t>(sharers, 1)) {}
+FolderHandles::FolderHandles(const FileTable& table, std::size_t sharers)
+    : table_(table), capacity_(DefaultCapacity() / std::max<std::size_t>(sharers, 1)) {}
 
-FolderHandles::~FolderHandles() {
-  for (auto& [folder, entry] : open_) {
-    if (entry.fd >= 0) ::close(entry.fd);
-  }
+void FolderHandles::AdoptRoot(std::uint32_t folder, platform::FolderHandle handle) {
+  roots_[folder] = std::move(handle);
 }
 
-int FolderHandles::FolderFd(std::string_view folder) {
-  if (capacity_ == 0 || folder.empty()) return -1;
-  if (lastFd_ >= 0 && folder == lastFolder_) return lastFd_;
-  if (auto found = open_.find(folder); found != open_.end()) {
-    recent_.splice(recent_.begin(), recent_, found->second.recent);
-    lastFolder_ = found->first;
-    lastFd_ = found->second.fd;
+const platform::FolderHandle* FolderHandles::Root(std::uint32_t root) {
+  if (auto found = roots_.find(root); found != roots_.end()) return &found->second;
+  const FolderNode& node = table_.Folder(root);
+  platform::FolderHandle handle = platform::FolderHandle::OpenNamed(std::string(node.path));
+  if (!handle.valid()) return nullptr;
+  if (node.identity.known() && handle.identity() != node.identity) {
+    errno = ESTALE;
+    return nullptr;
+  }
+  return &(roots_[root] = std::move(handle));
+}
+
+int FolderHandles::FolderFd(std::uint32_t folder) {
+  if (folder == lastFolder_ && lastFd_ >= 0) return lastFd_;
+  const FolderNode& node = table_.Folder(folder);
+  if (node.root == folder) {
+    const platform::FolderHandle* root = Root(folder);
+    if (root == nullptr) return -1;
+    lastFolder_ = folder;
+    lastFd_ = root->fd();
     return lastFd_;
   }
-  const std::string key(folder);
-  const int fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_PATH);
-  if (fd < 0) return -1;
-  if (open_.size() >= capacity_) {
-    const auto oldest = open_.find(recent_.back());
-    if (oldest->second.fd == lastFd_) lastFd_ = -1;
-    ::close(oldest->second.fd);
-    open_.erase(oldest);
+  if (auto found = open_.find(folder); found != open_.end()) {
+    recent_.splice(recent_.begin(), recent_, found->second.recent);
+    lastFolder_ = folder;
+    lastFd_ = found->second.handle.fd();
+    return lastFd_;
+  }
+  const platform::FolderHandle* root = Root(node.root);
+  if (root == nullptr) return -1;
+  platform::FolderHandle handle = root->OpenBeneath(table_.RelativeFolder(folder), node.identity);
+  if (!handle.valid() && (errno == EMFILE || errno == ENFILE) && !open_.empty()) {
+    CloseOlderHalf();
+    handle = root->OpenBeneath(table_.RelativeFolder(folder), node.identity);
+  }
+  if (!handle.valid()) return -1;
+  if (capacity_ == 0) {
+    // No room to keep it: the caller still gets it for this one use.
+    open_.clear();
+    recent_.clear();
+  } else if (open_.size() >= capacity_) {
+    open_.erase(recent_.back());
     recent_.pop_back();
   }
-  recent_.push_front(key);
-  const auto inserted = open_.emplace(key, Entry{fd, recent_.begin()}).first;
-  lastFolder_ = inserted->first;
+  recent_.push_front(folder);
+  const int fd = handle.fd();
+  open_.insert_or_assign(folder, Entry{std::move(handle), recent_.begin()});
+  lastFolder_ = folder;
   lastFd_ = fd;
   return fd;
 }
@@ -61,21 +85,23 @@ int FolderHandles::OpenFile(const FilePath& path, int flags) {
 }
 
 int FolderHandles::TryOpen(const FilePath& path, int flags) {
+  if (path.folderIndex == FileTable::kNoFolder || !platform::IsBareName(path.name)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int folder = FolderFd(path.folderIndex);
+  if (folder < 0) return -1;
   const std::string name(path.name);
-  const int folder = FolderFd(path.folder);
-  if (folder >= 0) return ::openat(folder, name.c_str(), flags);
-  return ::open(path.Joined().c_str(), flags);
+  return ::openat(folder, name.c_str(), flags | O_NOFOLLOW);
 }
 
 void FolderHandles::CloseOlderHalf() {
   const std::size_t keep = open_.size() / 2;
   while (open_.size() > keep) {
-    const auto oldest = open_.find(recent_.back());
-    ::close(oldest->second.fd);
-    open_.erase(oldest);
+    open_.erase(recent_.back());
     recent_.pop_back();
   }
-  lastFolder_ = {};
+  lastFolder_ = FileTable::kNoFolder;
   lastFd_ = -1;
 }
 

@@ -3,6 +3,7 @@
 // The walk: visits the search folders breadth first and collects the
 // matching files into the FileTable.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct WalkSetup {
   bool searchHidden = false;
   bool searchReadOnly = false;
   int maxResults = 0;                 // 0: until the table is full
+  /// For tests: called with each folder's index just before it is opened.
+  std::function<void(std::string_view folder)> beforeOpen;
 };
 
 enum class WalkEnd {
@@ -28,12 +31,16 @@ enum class WalkEnd {
   Stopped,      // the user confirmed the stop question
 };
 
-/// Fills `files` and returns how the walk ended. Symbolic links are never
-/// followed below a search folder, every folder is visited at most once, and a
+/// Fills `files` and returns how the walk ended. A search folder is opened as
+/// named (a link there is followed); below it every folder is reached by its
+/// bare name from an open folder, never through a link, and must be the
+/// folder its parent listed. Every folder is visited at most once, and a
 /// second name of an already collected file (a hard link) is skipped, so the
-/// walk always ends and no file is collected twice. Unreadable folders are
-/// reported to the observer and skipped. Folders whose names begin with "."
-/// are walked only when hidden files are searched.
+/// walk always ends and no file is collected twice. A folder is excluded when
+/// its path lies in an exclude folder or it is an exclude folder under another
+/// name. Unreadable folders are reported to the observer and skipped; a search
+/// folder that no longer exists adds nothing and says nothing. Folders whose
+/// names begin with "." are walked only when hidden files are searched.
 WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer);
 
 }  // namespace veltrix::scan

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrix::scan {
@@ -35,6 +37,9 @@ struct ScanRequest {
   int formatCategory = 0;                   // lgFormat, 0 to 9
   ScanSettings settings;
   int readingThreads = 0;                   // threads reading files to compare: 0 for one per core
+  /// For tests: called with each folder's path just before the walk opens it,
+  /// so a test can change the tree at exactly that moment.
+  std::function<void(std::string_view folder)> beforeFolderOpen;
 };
 
 }  // namespace veltrix::scan

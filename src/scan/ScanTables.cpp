@@ -39,17 +39,30 @@ int CompareJoined(const FilePath& a, const FilePath& b) {
   }
 }
 
-std::string_view TextPool::Store(std::string_view text) {
-  const std::size_t length = text.size();
+char* TextPool::Reserve(std::size_t length) {
   if (blocks_.empty() || used_ + length > kBlockSize) {
     // A text longer than a block gets a block of its own size.
     blocks_.push_back(std::make_unique<char[]>(std::max(length, kBlockSize)));
     used_ = 0;
   }
   char* at = blocks_.back().get() + used_;
-  std::copy(text.begin(), text.end(), at);
   used_ += length;
   if (length > kBlockSize) used_ = kBlockSize;  // that block is full
+  return at;
+}
+
+std::string_view TextPool::Store(std::string_view text) {
+  char* at = Reserve(text.size());
+  std::copy(text.begin(), text.end(), at);
+  return {at, text.size()};
+}
+
+std::string_view TextPool::Store(std::string_view a, std::string_view b, std::string_view c) {
+  const std::size_t length = a.size() + b.size() + c.size();
+  char* at = Reserve(length);
+  char* end = std::copy(a.begin(), a.end(), at);
+  end = std::copy(b.begin(), b.end(), end);
+  std::copy(c.begin(), c.end(), end);
   return {at, length};
 }
 
@@ -60,26 +73,54 @@ void TextPool::Clear() {
 
 FileTable::FileTable(std::size_t capacity) : capacity_(capacity) {}
 
-bool FileTable::Add(std::string_view folder, std::string_view name, ByteCount size) {
+std::uint32_t FileTable::AddRoot(std::string_view path) {
+  const auto index = static_cast<std::uint32_t>(folders_.size());
+  folders_.push_back({pool_.Store(path), {}, index});
+  return index;
+}
+
+std::uint32_t FileTable::AddFolder(std::uint32_t parent, std::string_view name,
+                                   platform::FileIdentity identity) {
+  const auto index = static_cast<std::uint32_t>(folders_.size());
+  const FolderNode& up = folders_[parent];
+  folders_.push_back({pool_.Store(up.path, name, "/"), identity, up.root});
+  return index;
+}
+
+bool FileTable::Add(std::uint32_t folder, std::string_view name, const platform::FileStamp& stamp) {
   if (full()) return false;
-  if (lastFolder_.data() == nullptr || lastFolder_ != folder) lastFolder_ = pool_.Store(folder);
   const std::string_view storedName = pool_.Store(name);
-  entries_.push_back({size, lastFolder_.data(), storedName.data(),
-                      static_cast<std::uint32_t>(lastFolder_.size()),
-                      static_cast<std::uint32_t>(storedName.size())});
+  entries_.push_back({stamp.size, stamp.mtimeNs, stamp.ctimeNs, stamp.id.inode, stamp.id.device,
+                      storedName.data(), static_cast<std::uint32_t>(storedName.size()), folder});
   return true;
+}
+
+platform::FileStamp FileTable::Stamp(std::size_t index) const {
+  const FileEntry& entry = entries_[index];
+  return {{entry.device, entry.inode}, entry.size, entry.mtimeNs, entry.ctimeNs};
+}
+
+platform::ScanRecord FileTable::Record(std::size_t index) const {
+  const FolderNode& root = folders_[folders_[entries_[index].folder].root];
+  platform::ScanRecord record;
+  record.rootLength = static_cast<std::uint32_t>(root.path.size());
+  record.root = root.identity;
+  record.stamp = Stamp(index);
+  return record;
 }
 
 void FileTable::Clear() {
   entries_.clear();
+  folders_.clear();
   pool_.Clear();
-  lastFolder_ = {};
 }
 
 void FileTable::SortBySizeThenPath() {
   std::sort(entries_.begin(), entries_.end(), [this](const FileEntry& a, const FileEntry& b) {
     if (a.size != b.size) return a.size < b.size;
-    return CompareJoined(a.Path(), b.Path()) < 0;
+    const FilePath pathA{folders_[a.folder].path, {a.name, a.nameLength}};
+    const FilePath pathB{folders_[b.folder].path, {b.name, b.nameLength}};
+    return CompareJoined(pathA, pathB) < 0;
   });
 }
 

@@ -6,12 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "paths/Formatters.h"
+#include "platform/FileRecord.h"
 
 namespace veltrix::scan {
 
@@ -38,6 +40,7 @@ class FolderTable {
 struct FilePath {
   std::string_view folder;
   std::string_view name;
+  std::uint32_t folderIndex = UINT32_MAX;  // in the FileTable it came from
 
   std::string Joined() const;
 };
@@ -45,16 +48,26 @@ struct FilePath {
 /// Bytewise order of the joined paths: negative, zero or positive.
 int CompareJoined(const FilePath& a, const FilePath& b);
 
-/// One collected file: its exact size and its path, kept in the table's text
-/// pool, each folder's text once.
+/// A folder the walk queued: its full path (ending in "/") in the table's
+/// text pool, its identity, and the search folder it lies under (an index of
+/// a folder in the same table; a search folder is its own root).
+struct FolderNode {
+  std::string_view path;
+  platform::FileIdentity identity;
+  std::uint32_t root = 0;
+};
+
+/// One collected file: its name (in the table's text pool), its folder, and
+/// what the walk saw of it.
 struct FileEntry {
   ByteCount size = 0;
-  const char* folder = nullptr;
+  std::int64_t mtimeNs = 0;
+  std::int64_t ctimeNs = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t device = 0;
   const char* name = nullptr;
-  std::uint32_t folderLength = 0;
   std::uint32_t nameLength = 0;
-
-  FilePath Path() const { return {{folder, folderLength}, {name, nameLength}}; }
+  std::uint32_t folder = 0;  // index into the table's folders
 };
 
 /// Text stored in fixed blocks that never move, so views into it stay valid
@@ -62,22 +75,44 @@ struct FileEntry {
 class TextPool {
  public:
   std::string_view Store(std::string_view text);
+  /// Stores the concatenation of the pieces as one text.
+  std::string_view Store(std::string_view a, std::string_view b, std::string_view c);
   void Clear();
 
  private:
+  char* Reserve(std::size_t length);
   static constexpr std::size_t kBlockSize = 1 << 20;
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t used_ = kBlockSize;  // of the last block
 };
 
-/// The files a scan collected. Names and folders live in a pool of text, each
-/// folder once, so a table of a million files costs little more than their names.
+/// The folders a scan queued and the files it collected. Names and folder
+/// paths live in a pool of text, each folder once, so a table of a million
+/// files costs little more than their names.
 class FileTable {
  public:
+  static constexpr std::uint32_t kNoFolder = UINT32_MAX;
+  /// `capacity` limits the files, not the folders; SIZE_MAX for no limit.
   explicit FileTable(std::size_t capacity);
-  /// Appends folder + name with its size; false when the table is full. The
-  /// files of one folder are added one after another, so its text is kept once.
-  bool Add(std::string_view folder, std::string_view name, ByteCount size);
+
+  /// Adds a search folder (its path ending in "/", as the user named it) and
+  /// returns its index.
+  std::uint32_t AddRoot(std::string_view path);
+  /// Adds the sub-folder `name` of folder `parent`, as the parent's listing
+  /// saw it, and returns its index.
+  std::uint32_t AddFolder(std::uint32_t parent, std::string_view name, platform::FileIdentity identity);
+  void SetFolderIdentity(std::uint32_t folder, platform::FileIdentity identity) {
+    folders_[folder].identity = identity;
+  }
+  const FolderNode& Folder(std::uint32_t folder) const { return folders_[folder]; }
+  std::size_t FolderCount() const { return folders_.size(); }
+  /// The folder's path below its search folder ("" for the search folder).
+  std::string_view RelativeFolder(std::uint32_t folder) const {
+    return folders_[folder].path.substr(folders_[folders_[folder].root].path.size());
+  }
+
+  /// Appends a file of folder `folder`; false when the table is full.
+  bool Add(std::uint32_t folder, std::string_view name, const platform::FileStamp& stamp);
   void Clear();
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
@@ -86,8 +121,15 @@ class FileTable {
   /// intLastFile: the index of the last entry, -1 when empty.
   long LastIndex() const { return static_cast<long>(entries_.size()) - 1; }
 
-  FilePath Path(std::size_t index) const { return entries_[index].Path(); }
+  FilePath Path(std::size_t index) const {
+    const FileEntry& entry = entries_[index];
+    return {folders_[entry.folder].path, {entry.name, entry.nameLength}, entry.folder};
+  }
   ByteCount Size(std::size_t index) const { return entries_[index].size; }
+  std::uint32_t FolderOf(std::size_t index) const { return entries_[index].folder; }
+  platform::FileStamp Stamp(std::size_t index) const;
+  /// What an action needs to reach this file again.
+  platform::ScanRecord Record(std::size_t index) const;
   const std::vector<FileEntry>& entries() const { return entries_; }
 
   /// Sorts by size, ties by path bytes: deterministic, O(n log n).
@@ -96,8 +138,8 @@ class FileTable {
  private:
   std::size_t capacity_;
   std::vector<FileEntry> entries_;
+  std::vector<FolderNode> folders_;
   TextPool pool_;
-  std::string_view lastFolder_;  // in the pool
 };
 
 /// One member of a duplicate group.
@@ -105,6 +147,7 @@ struct DuplicateEntry {
   std::string path;
   ByteCount size = 0;
   int group = 0;
+  platform::ScanRecord record;  // how to reach exactly this file again
 };
 
 /// The duplicates found: groups numbered from 0 without gaps, each group's

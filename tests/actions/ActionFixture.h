@@ -19,6 +19,7 @@
 #include "platform/posix/PosixFileOperations.h"
 #include "results/ResultRow.h"
 #include "results/Step3Surface.h"
+#include "support/ScannedNow.h"
 #include "support/TempTree.h"
 
 namespace veltrix::actions {
@@ -27,9 +28,9 @@ namespace veltrix::actions {
 /// or protected would (root ignores permissions, so tests can't rely on them).
 class RefusingFileOperations : public platform::PosixFileOperations {
  public:
-  bool RemoveFile(const std::string& path) override {
-    if (refuseRemove.count(path) != 0) return false;
-    return PosixFileOperations::RemoveFile(path);
+  bool RemoveFile(const platform::ScannedFile& file) override {
+    if (refuseRemove.count(std::string(file.path)) != 0) return false;
+    return PosixFileOperations::RemoveFile(file);
   }
   std::set<std::string> refuseRemove;
 };
@@ -46,6 +47,7 @@ class ActionTest : public ::testing::Test {
     row.group = group;
     row.sizeText = std::move(sizeText);
     row.checked = checked;
+    row.record = testing::ScannedNow(fullPath).record;
     return row;
   }
 

@@ -73,7 +73,7 @@ TEST_F(CopyMoveFilesTest, CopyKeepsModificationTimeAndPermissions) {
   struct utimbuf times {1000000000, 1234567890};
   ::utime(a.c_str(), &times);
   const std::string target = tree.mkdir("dst") + "/a.bin";
-  ASSERT_TRUE(files.CopyFile(a, target));
+  ASSERT_TRUE(files.CopyFile(testing::ScannedNow(a), target));
 
   struct stat from {}, to {};
   ASSERT_EQ(::stat(a.c_str(), &from), 0);
@@ -86,7 +86,7 @@ TEST_F(CopyMoveFilesTest, CopyKeepsModificationTimeAndPermissions) {
 TEST_F(CopyMoveFilesTest, CopyNeverReplacesAFileAndLeavesNoTemporaryBehind) {
   const std::string a = tree.write("src/a.txt", "new");
   const std::string target = tree.write("dst/a.txt", "old");
-  EXPECT_FALSE(files.CopyFile(a, target));
+  EXPECT_FALSE(files.CopyFile(testing::ScannedNow(a), target));
   EXPECT_EQ(testing::readFile(target), "old");
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(tree.path("dst"))) {
@@ -181,7 +181,7 @@ TEST_F(CopyMoveFilesTest, BatchShowsItsBannerWhileRunningAndSkipsResolvedRows) {
   rows.Reset({RowFor(a, 0, true), RowFor(b, 0, true)});
   rows.SetManaged(0);
   struct WatchingOperations : platform::PosixFileOperations {
-    bool CopyFile(const std::string& s, const std::string& t) override {
+    bool CopyFile(const platform::ScannedFile& s, const std::string& t) override {
       banner = surface->banner;
       gridVisible = surface->gridVisible;
       maximum = surface->maximum;

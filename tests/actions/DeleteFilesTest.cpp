@@ -155,7 +155,7 @@ TEST_F(DeleteFilesTest, BatchYieldsOncePerRowAndCountsWithAYieldPerRow) {
 
 TEST_F(DeleteFilesTest, PermanentDeletionNeverRemovesAFolder) {
   const std::string folder = tree.mkdir("empty");
-  EXPECT_FALSE(DeletePermanently(files, folder));
+  EXPECT_FALSE(DeletePermanently(files, testing::ScannedNow(folder)));
   EXPECT_TRUE(paths::FolderExists(folder));
 }
 

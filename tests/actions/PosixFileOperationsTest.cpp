@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "paths/PathHelpers.h"
+#include "support/ScannedNow.h"
 #include "support/TempTree.h"
 
 namespace veltrix::platform {
@@ -29,11 +30,11 @@ class PosixFileOperationsTest : public ::testing::TestWithParam<bool> {
 TEST_P(PosixFileOperationsTest, NothingEverReplacesAnExistingName) {
   const std::string a = tree.write("d/a.txt", "a");
   const std::string b = tree.write("d/b.txt", "b");
-  EXPECT_FALSE(files.CopyFile(a, b));
-  EXPECT_FALSE(files.RenameFile(a, b));
-  EXPECT_FALSE(files.MoveFile(a, b));
+  EXPECT_FALSE(files.CopyFile(testing::ScannedNow(a), b));
+  EXPECT_FALSE(files.RenameFile(testing::ScannedNow(a), b));
+  EXPECT_FALSE(files.MoveFile(testing::ScannedNow(a), b));
   files.SetMoveByCopy(true);
-  EXPECT_FALSE(files.MoveFile(a, b));
+  EXPECT_FALSE(files.MoveFile(testing::ScannedNow(a), b));
   EXPECT_EQ(testing::readFile(a), "a");
   EXPECT_EQ(testing::readFile(b), "b");
   EXPECT_EQ(EntriesIn(tree.path("d")), 2u);
@@ -41,9 +42,9 @@ TEST_P(PosixFileOperationsTest, NothingEverReplacesAnExistingName) {
 
 TEST_P(PosixFileOperationsTest, CopyRenameAndMovePutTheFileUnderTheNewName) {
   const std::string a = tree.write("d/a.txt", "a");
-  ASSERT_TRUE(files.CopyFile(a, tree.path("d/copy.txt")));
-  ASSERT_TRUE(files.RenameFile(a, tree.path("d/renamed.txt")));
-  ASSERT_TRUE(files.MoveFile(tree.path("d/renamed.txt"), tree.mkdir("e") + "/moved.txt"));
+  ASSERT_TRUE(files.CopyFile(testing::ScannedNow(a), tree.path("d/copy.txt")));
+  ASSERT_TRUE(files.RenameFile(testing::ScannedNow(a), tree.path("d/renamed.txt")));
+  ASSERT_TRUE(files.MoveFile(testing::ScannedNow(tree.path("d/renamed.txt")), tree.mkdir("e") + "/moved.txt"));
   EXPECT_EQ(testing::readFile(tree.path("d/copy.txt")), "a");
   EXPECT_EQ(testing::readFile(tree.path("e/moved.txt")), "a");
   EXPECT_EQ(EntriesIn(tree.path("d")), 1u);
@@ -56,8 +57,8 @@ TEST(PosixFileOperationsOnlyTest, CopyRefusesAFolderAndRemoveNeverTakesOne) {
   testing::TempTree tree;
   PosixFileOperations files;
   const std::string folder = tree.mkdir("folder");
-  EXPECT_FALSE(files.CopyFile(folder, tree.path("copy")));
-  EXPECT_FALSE(files.RemoveFile(folder));
+  EXPECT_FALSE(files.CopyFile(testing::ScannedNow(folder), tree.path("copy")));
+  EXPECT_FALSE(files.RemoveFile(testing::ScannedNow(folder)));
   EXPECT_TRUE(paths::FolderExists(folder));
   EXPECT_EQ(EntriesIn(tree.folder()), 1u);
 }

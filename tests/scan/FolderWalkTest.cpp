@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,12 +126,13 @@ TEST_F(FolderWalk, NamesThatAreNotUtf8AreCollectedByTheirBytes) {
   EXPECT_THAT(Walk(RequestFor({tree.folder()})), ElementsAre(path));
 }
 
-TEST_F(FolderWalk, AFolderThatCannotBeReadIsReportedAndSkipped) {
+TEST_F(FolderWalk, ASearchFolderThatVanishedAddsNothingAndSaysNothingButAFileInItsPlaceIsReported) {
   const std::string kept = tree.write("ok/file.txt", "1");
-  Walk(RequestFor({tree.path("gone/"), tree.path("ok/")}));
+  tree.write("plain", "not a folder");
+  Walk(RequestFor({tree.path("gone/"), tree.path("plain/"), tree.path("ok/")}));
   EXPECT_THAT(CollectedPaths(fixture.scanner.files()), ElementsAre(kept));
   ASSERT_EQ(fixture.observer.folderErrors.size(), 1u);
-  EXPECT_THAT(fixture.observer.folderErrors[0], ::testing::HasSubstr("gone/"));
+  EXPECT_THAT(fixture.observer.folderErrors[0], ::testing::HasSubstr("plain/"));
 }
 
 TEST_F(FolderWalk, FormatCategoryLimitsTheFiles) {
@@ -141,6 +143,80 @@ TEST_F(FolderWalk, FormatCategoryLimitsTheFiles) {
   EXPECT_THAT(Walk(request), ElementsAre(song));
   request.formatCategory = 42;
   EXPECT_THAT(Walk(request), IsEmpty());
+}
+
+TEST_F(FolderWalk, AFolderSwappedForALinkWhileQueuedIsNeverFollowed) {
+  const std::string outside = tree.write("outside/copy.txt", "secret");
+  const std::string kept = tree.write("tree/a/keep.txt", "1");
+  tree.write("tree/zz/copy.txt", "mine");
+  ScanRequest request = RequestFor({tree.path("tree/")});
+  bool swapped = false;
+  request.beforeFolderOpen = [&](std::string_view folder) {
+    if (swapped || folder != tree.path("tree/zz/")) return;
+    std::filesystem::rename(tree.path("tree/zz"), tree.path("tree/zz.old"));
+    std::filesystem::create_directory_symlink("../outside", tree.path("tree/zz"));
+    swapped = true;
+  };
+  EXPECT_THAT(Walk(request), ElementsAre(kept));
+  ASSERT_TRUE(swapped);
+  ASSERT_EQ(fixture.observer.folderErrors.size(), 1u);
+  EXPECT_THAT(fixture.observer.folderErrors[0], ::testing::HasSubstr("tree/zz/"));
+  (void)outside;
+}
+
+TEST_F(FolderWalk, AFolderSwappedForAnotherRealFolderIsRefusedToo) {
+  const std::string kept = tree.write("tree/a/keep.txt", "1");
+  tree.write("tree/zz/copy.txt", "mine");
+  tree.write("other/stranger.txt", "not listed");
+  ScanRequest request = RequestFor({tree.path("tree/")});
+  request.beforeFolderOpen = [&](std::string_view folder) {
+    if (folder != tree.path("tree/zz/") || !std::filesystem::exists(tree.path("other"))) return;
+    std::filesystem::rename(tree.path("tree/zz"), tree.path("zz.old"));
+    std::filesystem::rename(tree.path("other"), tree.path("tree/zz"));
+  };
+  EXPECT_THAT(Walk(request), ElementsAre(kept));
+  EXPECT_EQ(fixture.observer.folderErrors.size(), 1u);
+}
+
+TEST_F(FolderWalk, ASearchFolderNamedThroughALinkIsFollowedThereOnly) {
+  const std::string inside = tree.write("real/a.txt", "1");
+  tree.write("elsewhere/b.txt", "2");
+  std::filesystem::create_directory_symlink("real", tree.path("named"));
+  std::filesystem::create_directory_symlink("../elsewhere", tree.path("real/deeper"));
+  EXPECT_THAT(Walk(RequestFor({tree.path("named/")})), ElementsAre(tree.path("named/a.txt")));
+  (void)inside;
+}
+
+TEST_F(FolderWalk, AnExcludedFolderReachedUnderAnotherNameIsStillLeftOut) {
+  tree.write("h/a/one.txt", "1");
+  tree.write("h/b/two.txt", "2");
+  std::filesystem::create_directory_symlink("h", tree.path("hlink"));
+  ScanRequest request = RequestFor({tree.path("hlink/")});
+  request.excludeFolders = {tree.path("h/b/")};
+  EXPECT_THAT(Walk(request), ElementsAre(tree.path("hlink/a/one.txt")));
+}
+
+TEST_F(FolderWalk, ADeepWideTreeWalksUnderALowOpenFileLimit) {
+  // Many queued folders at each level: the walk must not hold one descriptor
+  // per queued folder.
+  std::string deep;
+  int expected = 0;
+  for (int level = 0; level < 6; ++level) {
+    deep += "level" + std::to_string(level) + "/";
+    for (int k = 0; k < 40; ++k) {
+      tree.write(deep + "side" + std::to_string(k) + "/f.txt", "x");
+      ++expected;
+    }
+  }
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = 32;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const auto collected = Walk(RequestFor({tree.folder()}));
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(static_cast<int>(collected.size()), expected);
+  EXPECT_THAT(fixture.observer.folderErrors, IsEmpty());
 }
 
 }  // namespace

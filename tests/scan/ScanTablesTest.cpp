@@ -26,11 +26,15 @@ TEST(FilePath, OrderIsThatOfTheJoinedPaths) {
   }
 }
 
+platform::FileStamp SizeOnly(std::int64_t size) { return {{1, 1}, size, 0, 0}; }
+
 TEST(FileTable, KeepsEachFolderOnceAndSortsBySizeThenPath) {
   FileTable table(10);
-  ASSERT_TRUE(table.Add("/b/", "one", 5));
-  ASSERT_TRUE(table.Add("/b/", "two", 3));
-  ASSERT_TRUE(table.Add("/a/", "three", 5));
+  const std::uint32_t b = table.AddRoot("/b/");
+  const std::uint32_t a = table.AddRoot("/a/");
+  ASSERT_TRUE(table.Add(b, "one", SizeOnly(5)));
+  ASSERT_TRUE(table.Add(b, "two", SizeOnly(3)));
+  ASSERT_TRUE(table.Add(a, "three", SizeOnly(5)));
   EXPECT_EQ(table.Path(0).folder.data(), table.Path(1).folder.data());
   table.SortBySizeThenPath();
   EXPECT_EQ(table.Path(0).Joined(), "/b/two");
@@ -38,10 +42,27 @@ TEST(FileTable, KeepsEachFolderOnceAndSortsBySizeThenPath) {
   EXPECT_EQ(table.Path(2).Joined(), "/b/one");
 
   FileTable small(2);
-  EXPECT_TRUE(small.Add("/", "a", 1));
-  EXPECT_TRUE(small.Add("/", "b", 1));
-  EXPECT_FALSE(small.Add("/", "c", 1));
+  const std::uint32_t root = small.AddRoot("/");
+  EXPECT_TRUE(small.Add(root, "a", SizeOnly(1)));
+  EXPECT_TRUE(small.Add(root, "b", SizeOnly(1)));
+  EXPECT_FALSE(small.Add(root, "c", SizeOnly(1)));
   EXPECT_EQ(small.LastIndex(), 1);
+}
+
+TEST(FileTable, SubFoldersKnowTheirPathBelowTheSearchFolderAndTheRecordSaysHowToReachAFile) {
+  FileTable table(10);
+  const std::uint32_t root = table.AddRoot("/data/");
+  table.SetFolderIdentity(root, {7, 70});
+  const std::uint32_t photos = table.AddFolder(root, "photos", {7, 71});
+  const std::uint32_t year = table.AddFolder(photos, "2024", {7, 72});
+  EXPECT_EQ(table.Folder(year).path, "/data/photos/2024/");
+  EXPECT_EQ(table.RelativeFolder(year), "photos/2024/");
+  EXPECT_EQ(table.RelativeFolder(root), "");
+  ASSERT_TRUE(table.Add(year, "a.jpg", {{7, 99}, 12, 1000, 2000}));
+  const platform::ScanRecord record = table.Record(0);
+  EXPECT_EQ(record.rootLength, 6u);
+  EXPECT_EQ(record.root, (platform::FileIdentity{7, 70}));
+  EXPECT_TRUE(record.stamp.Unchanged({{7, 99}, 12, 1000, 2000}));
 }
 
 }  // namespace

@@ -8,11 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
-#include <vector>
 
 #include "paths/PathHelpers.h"
 #include "platform/posix/AtomicReplace.h"
-#include "platform/posix/FileDescriptor.h"
+#include "platform/posix/FileWriting.h"
+#include "platform/posix/FolderHandle.h"
+#include "platform/posix/ScannedFileAccess.h"
 
 namespace veltrix::platform {
 namespace {
@@ -21,97 +22,113 @@ namespace {
 #define RENAME_NOREPLACE (1 << 0)
 #endif
 
-/// Closes a descriptor when the scope ends.
-/// Removes a temporary file when the scope ends, unless it was put into place.
-class TemporaryName {
- public:
-  explicit TemporaryName(std::string path) : path_(std::move(path)) {}
-  ~TemporaryName() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TemporaryName(const TemporaryName&) = delete;
-  TemporaryName& operator=(const TemporaryName&) = delete;
-  const std::string& path() const { return path_; }
-  void Release() { path_.clear(); }
-
- private:
-  std::string path_;
-};
-
 bool IsUnsupportedFlag(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
 
-int RenameNoReplace(const char* from, const char* to) {
-#ifdef SYS_renameat2
-  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
-#else
-  errno = ENOSYS;
-  return -1;
-#endif
-}
-
-/// Gives `from` the name `to` unless `to` exists. errno tells why it failed.
-bool LinkIntoPlace(const std::string& from, const std::string& to, bool linkOnly) {
+/// Gives the entry `from` of folder `fromDir` the name `to` in `toDir`, unless
+/// `to` exists. errno tells why it failed (EXDEV across file systems).
+bool PlaceNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to,
+                    bool linkOnly) {
   if (!linkOnly) {
-    if (RenameNoReplace(from.c_str(), to.c_str()) == 0) return true;
+#ifdef SYS_renameat2
+    if (::syscall(SYS_renameat2, fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) {
+      return true;
+    }
     if (!IsUnsupportedFlag(errno)) return false;
+#endif
   }
   // No RENAME_NOREPLACE on this file system: link() fails on an existing name.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  if (::unlink(from.c_str()) == 0) return true;
+  if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0) return false;
+  if (::unlinkat(fromDir, from.c_str(), 0) == 0) return true;
   const int error = errno;
-  ::unlink(to.c_str());
+  ::unlinkat(toDir, to.c_str(), 0);
   errno = error;
   return false;
 }
 
-/// Creates a new, empty file under a fresh temporary name in `folder`.
-int CreateTemporaryFile(const std::string& folder, std::string_view name, mode_t mode,
-                        std::string& created) {
-  static std::mt19937_64 random{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    std::string candidate = folder + "." + std::string(name.substr(0, 64)) + "." + suffix + ".tmp";
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) {
-      created = std::move(candidate);
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
+/// True when the entry `name` of `folder` is the file `expected` describes,
+/// with its size and modification time (a rename changes only the ctime).
+bool Holds(int folder, const std::string& name, const FileStamp& expected) {
+  const auto st = StatAt(folder, name);
+  return st && S_ISREG(st->st_mode) && StampOf(*st).SameFileAndContentTimes(expected);
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
+/// A private name in the same folder, for a file about to be removed.
+std::string PrivateName() {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  char name[48];
+  std::snprintf(name, sizeof name, ".veltrix-removing-%016llx",
+                static_cast<unsigned long long>(random()));
+  return name;
+}
+
+/// The folder a target path names, opened as named, and the target's bare name.
+struct Target {
+  FolderHandle folder;
+  std::string name;
+};
+
+std::optional<Target> OpenTarget(const std::string& target) {
+  std::string folder = paths::GetFolderPart(target);
+  std::string name = paths::GetFileNamePart(target);
+  if (folder.empty()) folder = "./";
+  if (!IsBareName(name)) {
+    errno = EINVAL;
+    return std::nullopt;
   }
+  FolderHandle handle = FolderHandle::OpenNamed(folder);
+  if (!handle.valid()) return std::nullopt;
+  return Target{std::move(handle), std::move(name)};
+}
+
+/// Removes a temporary name when the scope ends, unless it was put into place.
+class TemporaryName {
+ public:
+  TemporaryName(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
+  ~TemporaryName() {
+    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+  }
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+  const std::string& name() const { return name_; }
+  void Release() { name_.clear(); }
+
+ private:
+  int folder_;
+  std::string name_;
+};
+
+/// Opens the reached file for reading, checked to be the scanned file, unchanged.
+FileDescriptor OpenChecked(const ReachedFile& reached, const FileStamp& stamp, struct stat& st) {
+  FileDescriptor in(::openat(reached.folder.fd(), reached.name.c_str(),
+                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!in.valid()) return {};
+  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !StampOf(st).Unchanged(stamp)) {
+    errno = ESTALE;
+    return {};
+  }
+  return in;
+}
+
+/// Copies an open file into `targetFolder` under `targetName`, keeping its
+/// times and permissions; never replaces anything and never leaves half a
+/// file under the target name.
+bool CopyInto(int in, const struct stat& st, int targetFolder, const std::string& targetName,
+              bool linkOnly, FileIdentity* placed = nullptr) {
+  std::string temporaryName;
+  FileDescriptor out = CreateTemporaryAt(targetFolder, targetName, S_IRUSR | S_IWUSR, temporaryName);
+  if (!out.valid()) return false;
+  TemporaryName temporary(targetFolder, temporaryName);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (!CopyContent(in, out.get())) return false;
+  if (::fchmod(out.get(), st.st_mode & 07777) != 0) return false;
+  if (::futimens(out.get(), times) != 0) return false;
+  if (::fsync(out.get()) != 0) return false;
+  struct stat written {};
+  if (placed != nullptr && ::fstat(out.get(), &written) == 0) *placed = StampOf(written).id;
+  if (!out.Close()) return false;
+  if (!PlaceNoReplace(targetFolder, temporary.name(), targetFolder, targetName, linkOnly)) return false;
+  temporary.Release();
   return true;
-}
-
-bool CopyBytes(int from, int to) {
-  std::vector<char> buffer(1 << 18);
-  for (;;) {
-    const ssize_t got = ::read(from, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return true;
-    if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
-  }
-}
-
-/// The folder a path's name lives in, for temporary files beside it.
-std::string FolderOf(const std::string& path) {
-  const std::string folder = paths::GetFolderPart(path);
-  return folder.empty() ? "./" : folder;
 }
 
 }  // namespace
@@ -126,52 +143,81 @@ bool PosixFileOperations::IsWriteProtected(const std::string& path) {
   return !path.empty() && ::lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
-bool PosixFileOperations::RemoveFile(const std::string& path) {
-  return !path.empty() && ::unlink(path.c_str()) == 0;
+FileState PosixFileOperations::Check(const ScannedFile& file) { return CheckScanned(file); }
+
+bool PosixFileOperations::RemoveReached(const ReachedFile& reached, const FileStamp& stamp) {
+  const int folder = reached.folder.fd();
+  // Claim the name first: whatever is renamed onto it afterwards stays.
+  const std::string claimed = PrivateName();
+  if (!PlaceNoReplace(folder, reached.name, folder, claimed, linkOnly_)) return false;
+  if (Holds(folder, claimed, stamp) && ::unlinkat(folder, claimed.c_str(), 0) == 0) return true;
+  const int error = errno;
+  PlaceNoReplace(folder, claimed, folder, reached.name, linkOnly_);
+  errno = error == 0 ? ESTALE : error;
+  return false;
 }
 
-bool PosixFileOperations::CopyFile(const std::string& source, const std::string& target) {
-  if (source.empty() || target.empty() || Exists(target)) return false;
-  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (!in.valid()) return false;
+bool PosixFileOperations::RemoveFile(const ScannedFile& file) {
+  const auto reached = ReachFolder(file);
+  if (!reached || StateAt(*reached, file.record.stamp) != FileState::Unchanged) return false;
+  BetweenCheckAndAct();
+  return RemoveReached(*reached, file.record.stamp);
+}
+
+bool PosixFileOperations::CopyFile(const ScannedFile& source, const std::string& target) {
+  if (target.empty() || Exists(target)) return false;
+  const auto reached = ReachFolder(source);
+  if (!reached) return false;
   struct stat st {};
-  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-
-  std::string temporaryPath;
-  FileDescriptor out(CreateTemporaryFile(FolderOf(target), paths::GetFileNamePart(target),
-                                         S_IRUSR | S_IWUSR, temporaryPath));
-  if (!out.valid()) return false;
-  TemporaryName temporary(temporaryPath);
-
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (!CopyBytes(in.get(), out.get())) return false;
-  if (::fchmod(out.get(), st.st_mode & 07777) != 0) return false;
-  if (::futimens(out.get(), times) != 0) return false;
-  if (::fsync(out.get()) != 0) return false;
-  if (!out.Close()) return false;
-  if (!LinkIntoPlace(temporary.path(), target, linkOnly_)) return false;
-  temporary.Release();
-  return true;
+  const FileDescriptor in = OpenChecked(*reached, source.record.stamp, st);
+  if (!in.valid()) return false;
+  auto into = OpenTarget(target);
+  return into && CopyInto(in.get(), st, into->folder.fd(), into->name, linkOnly_);
 }
 
-bool PosixFileOperations::RenameFile(const std::string& source, const std::string& target) {
-  if (source.empty() || target.empty()) return false;
-  return LinkIntoPlace(source, target, linkOnly_);
+bool PosixFileOperations::RenameFile(const ScannedFile& source, const std::string& target) {
+  return Relocate(source, target, false);
 }
 
-bool PosixFileOperations::MoveFile(const std::string& source, const std::string& target) {
-  if (source.empty() || target.empty()) return false;
-  if (moveByCopy_) return MoveByCopy(source, target);
-  if (LinkIntoPlace(source, target, linkOnly_)) return true;
-  if (errno != EXDEV) return false;
-  return MoveByCopy(source, target);
+bool PosixFileOperations::MoveFile(const ScannedFile& source, const std::string& target) {
+  return Relocate(source, target, true);
 }
 
-bool PosixFileOperations::MoveByCopy(const std::string& source, const std::string& target) {
-  if (!CopyFile(source, target)) return false;
-  if (RemoveFile(source)) return true;
-  // The source stays, so the move did not happen: take the copy back.
-  RemoveFile(target);
+bool PosixFileOperations::Relocate(const ScannedFile& source, const std::string& target,
+                                   bool allowCopy) {
+  if (target.empty()) return false;
+  const auto reached = ReachFolder(source);
+  if (!reached || StateAt(*reached, source.record.stamp) != FileState::Unchanged) return false;
+  auto into = OpenTarget(target);
+  if (!into) return false;
+  const FileStamp& stamp = source.record.stamp;
+  BetweenCheckAndAct();
+  if (allowCopy && moveByCopy_) return MoveByCopy(*reached, stamp, into->folder.fd(), into->name);
+  if (!PlaceNoReplace(reached->folder.fd(), reached->name, into->folder.fd(), into->name, linkOnly_)) {
+    if (errno != EXDEV || !allowCopy) return false;
+    return MoveByCopy(*reached, stamp, into->folder.fd(), into->name);
+  }
+  // The rename was the claim: what it took must be the scanned file.
+  if (Holds(into->folder.fd(), into->name, stamp)) return true;
+  PlaceNoReplace(into->folder.fd(), into->name, reached->folder.fd(), reached->name, linkOnly_);
+  errno = ESTALE;
+  return false;
+}
+
+bool PosixFileOperations::MoveByCopy(const ReachedFile& from, const FileStamp& stamp,
+                                     int targetFolder, const std::string& targetName) {
+  struct stat st {};
+  const FileDescriptor in = OpenChecked(from, stamp, st);
+  if (!in.valid()) return false;
+  FileIdentity copyIdentity;
+  if (!CopyInto(in.get(), st, targetFolder, targetName, linkOnly_, &copyIdentity)) return false;
+  if (RemoveReached(from, stamp)) return true;
+  // The source stays, so the move did not happen: take our copy back.
+  const int error = errno;
+  if (const auto copy = StatAt(targetFolder, targetName); copy && StampOf(*copy).id == copyIdentity) {
+    ::unlinkat(targetFolder, targetName.c_str(), 0);
+  }
+  errno = error;
   return false;
 }
 

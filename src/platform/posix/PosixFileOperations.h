@@ -7,20 +7,24 @@
 
 namespace veltrix::platform {
 
-/// File operations with POSIX calls. Names never get replaced: copies are
-/// written under a temporary name in the target folder and then linked into
-/// place with renameat2(RENAME_NOREPLACE), or link() + unlink() on file systems
-/// without it.
+struct ReachedFile;
+
+/// File operations through folder handles. Names never get replaced: a file
+/// is put into place with renameat2(RENAME_NOREPLACE), or link + unlink on
+/// file systems without it. A file is removed or moved away only after its
+/// name was claimed (renamed to a private name, or to its target) and what
+/// the claim took was checked to be the scanned file; otherwise it goes back.
 class PosixFileOperations : public FileOperations {
  public:
   bool Exists(const std::string& path) override;
   bool IsWriteProtected(const std::string& path) override;
-  bool RemoveFile(const std::string& path) override;
-  bool CopyFile(const std::string& source, const std::string& target) override;
-  bool RenameFile(const std::string& source, const std::string& target) override;
-  /// Renames; across file systems (or when SetMoveByCopy is on) copies through
-  /// CopyFile and removes the source through RemoveFile.
-  bool MoveFile(const std::string& source, const std::string& target) override;
+  FileState Check(const ScannedFile& file) override;
+  bool RemoveFile(const ScannedFile& file) override;
+  bool CopyFile(const ScannedFile& source, const std::string& target) override;
+  bool RenameFile(const ScannedFile& source, const std::string& target) override;
+  /// Renames; across file systems (or when SetMoveByCopy is on) copies from a
+  /// checked descriptor and removes the source as RemoveFile does.
+  bool MoveFile(const ScannedFile& source, const std::string& target) override;
   bool WriteFileReplacing(const std::string& path, std::string_view content) override;
 
   /// Makes every move take the copy-then-remove path, as between two file
@@ -29,12 +33,26 @@ class PosixFileOperations : public FileOperations {
   /// Puts names into place with link() + unlink() only, as on file systems
   /// without RENAME_NOREPLACE; for tests.
   void SetLinkOnly(bool on) { linkOnly_ = on; }
+  /// Called between the check and the act, for tests that change the file
+  /// system at exactly that moment.
+  void SetBetweenCheckAndAct(void (*hook)(void*), void* context) {
+    betweenHook_ = hook;
+    betweenContext_ = context;
+  }
 
  private:
-  bool MoveByCopy(const std::string& source, const std::string& target);
+  bool Relocate(const ScannedFile& source, const std::string& target, bool allowCopy);
+  bool MoveByCopy(const ReachedFile& from, const FileStamp& stamp, int targetFolder,
+                  const std::string& targetName);
+  bool RemoveReached(const ReachedFile& reached, const FileStamp& stamp);
+  void BetweenCheckAndAct() {
+    if (betweenHook_ != nullptr) betweenHook_(betweenContext_);
+  }
 
   bool moveByCopy_ = false;
   bool linkOnly_ = false;
+  void (*betweenHook_)(void*) = nullptr;
+  void* betweenContext_ = nullptr;
 };
 
 }  // namespace veltrix::platform

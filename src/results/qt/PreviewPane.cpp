@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFile>
+
+#include "platform/posix/ScannedFileAccess.h"
+
 #include <QFileIconProvider>
 #include <QFontMetrics>
 #include <QIcon>
@@ -54,20 +57,16 @@ std::optional<QDateTime> ModificationTime(const std::string& path) {
   return QDateTime::fromMSecsSinceEpoch(milliseconds);
 }
 
-/// Opens the file by its bytes, so names that are not valid UTF-8 load too.
-/// Only a regular file is read: a name that has become a pipe or a device
+/// Opens the scanned file by its bytes, so names that are not valid UTF-8
+/// load too, through its folder's handle without following a link. Only the
+/// scanned regular file is read: a name that has become a pipe or a device
 /// would otherwise block the window or never end.
-bool OpenByBytes(QFile& file, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat status{};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
-  ::close(fd);
-  return false;
+bool OpenScanned(QFile& file, const platform::ScannedFile& scanned) {
+  platform::FileDescriptor fd = platform::OpenScannedForReading(scanned, false);
+  if (!fd.valid()) return false;
+  if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return false;
+  fd.release();  // the QFile closes it now
+  return true;
 }
 
 QIcon IconOfFile(const std::string& fullPath) {
@@ -178,7 +177,7 @@ void PreviewPane::Show(const PreviewPlan& plan) {
       return;
     case PreviewAction::ShowImage:
       ShowDetailsOf(plan.fullPath);
-      ShowImage(plan.fullPath);
+      ShowImage(plan);
       return;
     case PreviewAction::ShowIcon:
       ShowDetailsOf(plan.fullPath);
@@ -196,7 +195,7 @@ void PreviewPane::ShowDetailsOf(const std::string& fullPath) {
                               : QString());
 }
 
-void PreviewPane::ShowImage(const std::string& fullPath) {
+void PreviewPane::ShowImage(const PreviewPlan& plan) {
   viewer_->show();
   icon_->hide();
   Release();
@@ -205,7 +204,7 @@ void PreviewPane::ShowImage(const std::string& fullPath) {
   dimension_->clear();
 
   QFile file;
-  if (!OpenByBytes(file, fullPath)) return;
+  if (!OpenScanned(file, {plan.fullPath, plan.record})) return;
   QImageReader reader(&file);
   reader.setAutoTransform(true);
   const QSize stored = reader.size();

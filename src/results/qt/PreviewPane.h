@@ -38,7 +38,7 @@ class PreviewPane {
 
  private:
   void ShowDetailsOf(const std::string& fullPath);
-  void ShowImage(const std::string& fullPath);
+  void ShowImage(const PreviewPlan& plan);
   void ShowIcon(const PreviewPlan& plan);
   void ClearLines();
 
