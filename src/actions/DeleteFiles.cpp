@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileOperations.h"
 #include "platform/Trash.h"
+#include "platform/posix/ScannedFileAccess.h"
 #include "results/ResultRow.h"
 
 namespace veltrix::actions {
@@ -64,7 +65,10 @@ void DeleteSelectedFiles(ActionContext& context) {
 bool SendToRecycleBin(platform::FileOperations& files, platform::Trash& trash,
                       const std::string& path) {
   if (!files.Exists(path)) return false;
-  return trash.MoveToTrash(path);
+  // Until the rows carry the scan's record, the file as it is now stands in for it.
+  const auto record = platform::RecordNow(path);
+  if (!record) return false;
+  return trash.MoveToTrash(platform::ScannedFile{path, *record});
 }
 
 bool DeletePermanently(platform::FileOperations& files, const std::string& path) {

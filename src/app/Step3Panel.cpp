@@ -26,9 +26,9 @@
 #include "actions/OpenFolder.h"
 #include "actions/RenameFile.h"
 #include "platform/posix/PosixFileOperations.h"
+#include "platform/posix/PosixTrash.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtShell.h"
-#include "platform/qt/QtTrash.h"
 #include "platform/qt/QtYielder.h"
 #include "results/BusyGuard.h"
 #include "results/CommandRules.h"
@@ -362,7 +362,7 @@ struct Step3Panel::Impl final : results::Step3Surface {
 
   platform::QtYielder yielder;
   platform::PosixFileOperations files;
-  platform::QtTrash trash;
+  platform::PosixTrash trash;
   platform::QtClipboard clipboard;
   platform::QtShell shell;
 
