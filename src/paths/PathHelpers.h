@@ -53,4 +53,7 @@ bool IsSameOrInside(std::string_view path, std::string_view folder);
 /// A path made fit to show: bytes that are not valid UTF-8 become U+FFFD.
 std::string DisplayPath(std::string_view path);
 
+/// True when `text` is valid UTF-8 throughout.
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace veltrix::paths

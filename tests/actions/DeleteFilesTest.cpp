@@ -64,6 +64,7 @@ TEST_F(DeleteFilesTest, VanishedFileFailsWithEitherMethodAndLeavesTheRow) {
 
 TEST_F(DeleteFilesTest, ReadOnlyFileIsRefusedPermanentlyButGoesToTheTrash) {
   ::chmod(a.c_str(), 0444);
+  rows.Reset({RowFor(a, 0, false), RowFor(b, 0, true), RowFor(c, 0, true)});  // scanned read-only
   rows.SetFocused(0);
   dialogs.deleteAnswers = {DeleteMethod::Permanent, DeleteMethod::Recycle};
   auto context = Context();
@@ -151,6 +152,18 @@ TEST_F(DeleteFilesTest, BatchYieldsOncePerRowAndCountsWithAYieldPerRow) {
   auto context = Context();
   DeleteSelectedFiles(context);
   EXPECT_EQ(yielder.count, 6);  // three for the count, three for the run
+}
+
+TEST_F(DeleteFilesTest, AFileChangedSinceTheScanIsLeftAlone) {
+  tree.write("one/a.txt", "edited after the scan");
+  rows.SetFocused(0);
+  dialogs.deleteAnswers = {DeleteMethod::Permanent, DeleteMethod::Recycle};
+  auto context = Context();
+  DeleteThisFile(context);
+  DeleteThisFile(context);
+  EXPECT_EQ(testing::readFile(a), "edited after the scan");
+  EXPECT_FALSE(rows.at(0).managed);
+  EXPECT_EQ(dialogs.informations, (std::vector<std::string>{kFailed, kFailed}));
 }
 
 TEST_F(DeleteFilesTest, PermanentDeletionNeverRemovesAFolder) {

@@ -307,8 +307,12 @@ TEST_F(WindowTest, UnreadableFoldersAreReportedOnceAfterTheScan) {
   AddTypedFolder(first);
   AddTypedFolder(second);
   AddTypedFolder(files.path("kept"));
+  // Each folder is replaced by a file: still there, but it can't be read as
+  // a folder (a folder that vanished adds nothing and says nothing).
   std::filesystem::remove(first);
   std::filesystem::remove(second);
+  files.write("gone1", "now a file");
+  files.write("gone2", "now a file");
 
   ClickWidget(Find("imgScan"));
 

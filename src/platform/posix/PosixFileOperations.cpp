@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,36 +12,15 @@
 #include "platform/posix/AtomicReplace.h"
 #include "platform/posix/FileWriting.h"
 #include "platform/posix/FolderHandle.h"
+#include "platform/posix/RenameAt.h"
 #include "platform/posix/ScannedFileAccess.h"
 
 namespace veltrix::platform {
 namespace {
 
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
-
-bool IsUnsupportedFlag(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP; }
-
-/// Gives the entry `from` of folder `fromDir` the name `to` in `toDir`, unless
-/// `to` exists. errno tells why it failed (EXDEV across file systems).
 bool PlaceNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to,
                     bool linkOnly) {
-  if (!linkOnly) {
-#ifdef SYS_renameat2
-    if (::syscall(SYS_renameat2, fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) {
-      return true;
-    }
-    if (!IsUnsupportedFlag(errno)) return false;
-#endif
-  }
-  // No RENAME_NOREPLACE on this file system: link() fails on an existing name.
-  if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0) return false;
-  if (::unlinkat(fromDir, from.c_str(), 0) == 0) return true;
-  const int error = errno;
-  ::unlinkat(toDir, to.c_str(), 0);
-  errno = error;
-  return false;
+  return RenameNoReplaceAt(fromDir, from, toDir, to, linkOnly);
 }
 
 /// True when the entry `name` of `folder` is the file `expected` describes,
@@ -192,10 +170,10 @@ bool PosixFileOperations::Relocate(const ScannedFile& source, const std::string&
   if (!into) return false;
   const FileStamp& stamp = source.record.stamp;
   BetweenCheckAndAct();
-  if (allowCopy && moveByCopy_) return MoveByCopy(*reached, stamp, into->folder.fd(), into->name);
+  if (allowCopy && moveByCopy_) return MoveByCopy(source, *reached, into->folder.fd(), into->name);
   if (!PlaceNoReplace(reached->folder.fd(), reached->name, into->folder.fd(), into->name, linkOnly_)) {
     if (errno != EXDEV || !allowCopy) return false;
-    return MoveByCopy(*reached, stamp, into->folder.fd(), into->name);
+    return MoveByCopy(source, *reached, into->folder.fd(), into->name);
   }
   // The rename was the claim: what it took must be the scanned file.
   if (Holds(into->folder.fd(), into->name, stamp)) return true;
@@ -204,14 +182,15 @@ bool PosixFileOperations::Relocate(const ScannedFile& source, const std::string&
   return false;
 }
 
-bool PosixFileOperations::MoveByCopy(const ReachedFile& from, const FileStamp& stamp,
+bool PosixFileOperations::MoveByCopy(const ScannedFile& source, const ReachedFile& from,
                                      int targetFolder, const std::string& targetName) {
+  const FileStamp& stamp = source.record.stamp;
   struct stat st {};
   const FileDescriptor in = OpenChecked(from, stamp, st);
   if (!in.valid()) return false;
   FileIdentity copyIdentity;
   if (!CopyInto(in.get(), st, targetFolder, targetName, linkOnly_, &copyIdentity)) return false;
-  if (RemoveReached(from, stamp)) return true;
+  if (RemoveFile(source)) return true;
   // The source stays, so the move did not happen: take our copy back.
   const int error = errno;
   if (const auto copy = StatAt(targetFolder, targetName); copy && StampOf(*copy).id == copyIdentity) {

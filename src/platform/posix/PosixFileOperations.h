@@ -42,7 +42,7 @@ class PosixFileOperations : public FileOperations {
 
  private:
   bool Relocate(const ScannedFile& source, const std::string& target, bool allowCopy);
-  bool MoveByCopy(const ReachedFile& from, const FileStamp& stamp, int targetFolder,
+  bool MoveByCopy(const ScannedFile& source, const ReachedFile& from, int targetFolder,
                   const std::string& targetName);
   bool RemoveReached(const ReachedFile& reached, const FileStamp& stamp);
   void BetweenCheckAndAct() {

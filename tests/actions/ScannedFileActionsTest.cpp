@@ -1,0 +1,146 @@
+// Every action reaches exactly the file the scan saw: a folder on its path
+// that became a link, or a different file put under its name, is never acted on.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/posix/PosixFileOperations.h"
+#include "platform/posix/PosixTrash.h"
+#include "scan/DuplicateScanner.h"
+#include "scan/ScanTestSupport.h"
+#include "support/TempTree.h"
+
+namespace veltrix::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Act { Delete, Trash, Move, MoveByCopy, Copy, Rename };
+
+struct ActCase {
+  const char* name;
+  Act act;
+};
+
+/// Scans t/ holding t/a/photo.jpg and t/b/photo.jpg (identical), and keeps the
+/// scan's record of t/b/photo.jpg.
+class ScannedFileActions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kept = tree.write("t/a/photo.jpg", "the only picture");
+    scanned = tree.write("t/b/photo.jpg", "the only picture");
+    outside = tree.write("outside/photo.jpg", "someone else's picture");
+    target = tree.mkdir("target") + "/";
+    scan::testing::ScanFixture fixture;
+    fixture.Run(scan::testing::RequestFor({tree.path("t/")}));
+    for (const auto& entry : fixture.scanner.duplicates().entries()) {
+      if (entry.path == scanned) record = entry.record;
+    }
+    ASSERT_TRUE(record.known());
+  }
+
+  /// Runs the action on the scanned file; true when it reports success.
+  bool Run(Act act) {
+    const ScannedFile file{scanned, record};
+    switch (act) {
+      case Act::Delete: return files.RemoveFile(file);
+      case Act::Trash: return trash.MoveToTrash(file);
+      case Act::Move: return files.MoveFile(file, target + "photo.jpg");
+      case Act::MoveByCopy:
+        files.SetMoveByCopy(true);
+        return files.MoveFile(file, target + "photo.jpg");
+      case Act::Copy: return files.CopyFile(file, target + "photo.jpg");
+      case Act::Rename: return files.RenameFile(file, tree.path("t/b/renamed.jpg"));
+    }
+    return false;
+  }
+
+  void ExpectUntouched() {
+    EXPECT_EQ(testing::readFile(kept), "the only picture");
+    EXPECT_EQ(testing::readFile(outside), "someone else's picture");
+    EXPECT_FALSE(fs::exists(target + "photo.jpg"));
+  }
+
+  testing::TempTree tree;
+  std::string kept, scanned, outside, target;
+  ScanRecord record;
+  PosixFileOperations files;
+  PosixTrash trash;
+};
+
+class EveryAction : public ScannedFileActions, public ::testing::WithParamInterface<ActCase> {};
+
+TEST_P(EveryAction, WorksOnTheScannedFile) {
+  ASSERT_TRUE(Run(GetParam().act));
+  EXPECT_EQ(testing::readFile(kept), "the only picture");
+}
+
+TEST_P(EveryAction, RefusesWhenTheFolderBecameALinkToTheKeptCopy) {
+  fs::remove_all(tree.path("t/b"));
+  fs::create_directory_symlink("a", tree.path("t/b"));
+  EXPECT_FALSE(Run(GetParam().act));
+  ExpectUntouched();
+}
+
+TEST_P(EveryAction, RefusesWhenTheFolderBecameALinkOutsideTheTree) {
+  fs::remove_all(tree.path("t/b"));
+  fs::create_directory_symlink("../outside", tree.path("t/b"));
+  EXPECT_FALSE(Run(GetParam().act));
+  ExpectUntouched();
+}
+
+TEST_P(EveryAction, RefusesWhenTheSearchFolderItselfIsNowAnotherFolder) {
+  fs::rename(tree.path("t"), tree.path("t.old"));
+  fs::create_directory_symlink("outside", tree.path("t"));
+  fs::create_directory(tree.path("outside/b"));
+  tree.write("outside/b/photo.jpg", "the only picture");
+  EXPECT_FALSE(Run(GetParam().act));
+  EXPECT_EQ(testing::readFile(tree.path("outside/b/photo.jpg")), "the only picture");
+  EXPECT_FALSE(fs::exists(target + "photo.jpg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, EveryAction,
+                         ::testing::Values(ActCase{"Delete", Act::Delete}, ActCase{"Trash", Act::Trash},
+                                           ActCase{"Move", Act::Move},
+                                           ActCase{"MoveAcrossFileSystems", Act::MoveByCopy},
+                                           ActCase{"Copy", Act::Copy}, ActCase{"Rename", Act::Rename}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+/// Renames another file onto the scanned name between the check and the act.
+struct Swap {
+  std::string scanned, intruder;
+  static void Run(void* self) {
+    auto* swap = static_cast<Swap*>(self);
+    fs::rename(swap->scanned, swap->scanned + ".moved-away");
+    fs::rename(swap->intruder, swap->scanned);
+  }
+};
+
+class RemovingActions : public ScannedFileActions, public ::testing::WithParamInterface<ActCase> {};
+
+TEST_P(RemovingActions, ADifferentFileRenamedOntoTheNameBetweenCheckAndActStaysInPlace) {
+  const std::string intruder = tree.write("t/b/intruder.jpg", "the only picture");  // same size too
+  Swap swap{scanned, intruder};
+  files.SetBetweenCheckAndAct(&Swap::Run, &swap);
+  EXPECT_FALSE(Run(GetParam().act));
+  EXPECT_EQ(testing::readFile(scanned), "the only picture");  // the intruder, in place
+  EXPECT_TRUE(fs::exists(scanned + ".moved-away"));
+  EXPECT_FALSE(fs::exists(target + "photo.jpg"));
+  EXPECT_FALSE(fs::exists(tree.path("t/b/renamed.jpg")));
+  std::size_t names = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(tree.path("t/b"))) ++names;
+  EXPECT_EQ(names, 2u);  // no private name left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, RemovingActions,
+                         ::testing::Values(ActCase{"Delete", Act::Delete}, ActCase{"Move", Act::Move},
+                                           ActCase{"MoveAcrossFileSystems", Act::MoveByCopy},
+                                           ActCase{"Rename", Act::Rename}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace veltrix::platform
