@@ -435,7 +435,7 @@ struct Step3Panel::Impl final : results::Step3Surface {
   platform::PosixFileOperations files;
   platform::QtTrash trash;
   platform::QtClipboard clipboard;
-  platform::QtShell shell;
+  platform::QtShell shell{&services.dialogs};
   results::LstatModificationTimes lstatTimes;
 
   const scan::DuplicateTable* duplicates = nullptr;
