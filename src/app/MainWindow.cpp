@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShortcut>
 
 #include <chrono>
 #include <cmath>
@@ -213,7 +214,15 @@ void MainWindow::BuildToolbar() {
   }
   auto* menuButton = new ClickableLabel("imgMenu", "imgMenuNormal", toolbar_);
   menuButton->setCursor(Qt::PointingHandCursor);
+  menuButton_ = menuButton;
   connect(menuButton, &ClickableLabel::pressed, this, &MainWindow::OpenMenu);
+  // Ctrl+1, Ctrl+2 and Ctrl+3 act as clicks on the tabs, so a disabled tab
+  // ignores its key as it ignores the mouse.
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)), this);
+    connect(key, &QShortcut::activated, this,
+            [this, i] { static_cast<ClickableLabel*>(tabs_[i])->Activate(); });
+  }
   connect(static_cast<ClickableLabel*>(tabs_[0]), &ClickableLabel::clicked, this,
           &MainWindow::ShowStep1);
   connect(static_cast<ClickableLabel*>(tabs_[1]), &ClickableLabel::clicked, this,
@@ -316,7 +325,7 @@ void MainWindow::ShowHover(const std::optional<window::PictureAssignment>& assig
 
 void MainWindow::OpenMenu() {
   ShowHover(hover_.MenuButtonPressed());
-  menu_->exec(QCursor::pos());
+  menu_->exec(window::PopupPoint(*menuButton_));
 }
 
 void MainWindow::ShowStep(window::Step step) {

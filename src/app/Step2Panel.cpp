@@ -58,6 +58,8 @@ Step2Panel::Step2Panel(StatusLabels status, QWidget* parent) : QWidget(parent), 
 
   returnPicture_ = new ClickableLabel("imgReturnStep1", "imgReturnStep1", this);
   returnPicture_->setCursor(Qt::PointingHandCursor);
+  // The picture asks to start on Step 1 and opens the tutorials when clicked.
+  returnPicture_->setAccessibleName(QStringLiteral("Online Tutorials"));
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("ProgressBar"));
   progress_->setRange(0, 100);

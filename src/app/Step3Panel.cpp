@@ -196,7 +196,7 @@ struct Step3Panel::Impl final : results::Step3Surface {
   void OnManageClicked() {
     if (busy.busy()) return;
     ApplyStates(results::ForManageButton(states, results::ListStateOf(list)));
-    menu->popup(QCursor::pos());
+    menu->popup(window::PopupPoint(*manage));
   }
   void OnDeleteKey() {
     const auto focused = list.focused();
@@ -213,6 +213,11 @@ struct Step3Panel::Impl final : results::Step3Surface {
   void SyncFocusFromGrid() {
     const QModelIndex current = grid->currentIndex();
     list.SetFocused(current.isValid() ? std::optional<std::size_t>(current.row()) : std::nullopt);
+    // The focused row went away with the others: its details go too.
+    if (!current.isValid()) {
+      preview.Release();
+      preview.ClearDetails();
+    }
   }
 
   void RunCommand(Command command) {
@@ -338,6 +343,7 @@ struct Step3Panel::Impl final : results::Step3Surface {
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, &panel,
                      [this](const QModelIndex& current) { OnCurrentRowChanged(current); });
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, &panel, [this] { SyncFocusFromGrid(); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, &panel, [this] { SyncFocusFromGrid(); });
     QObject::connect(model, &results::ResultTableModel::checkBoxEdited, &panel,
                      [this] { results::UpdateStep3Summary(Context()); });
     auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), grid, nullptr, nullptr,

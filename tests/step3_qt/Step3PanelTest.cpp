@@ -433,5 +433,23 @@ TEST_F(Step3PanelTest, SizesAndPathsCanBeRead) {
   EXPECT_FALSE(grid->horizontalScrollBar()->isVisible() && grid->horizontalScrollBar()->maximum() > 0);
 }
 
+TEST_F(Step3PanelTest, ClearingEveryRowEmptiesThePreview) {
+  tree.writeFilled("files/a/one.txt", 10, 'A');
+  const std::string copy = tree.writeFilled("files/b/one.txt", 10, 'A');
+  Scan();
+  panel->FixDuplicates();
+  Focus(RowOf(copy));
+  auto* fileLine = panel->findChild<QPlainTextEdit*>("lblFile");
+  EXPECT_FALSE(fileLine->toPlainText().isEmpty());
+
+  dialogs.deleteAnswers = {platform::DeleteMethod::Permanent};
+  dialogs.yesNoAnswers = {true};
+  Action("mnuDeleteSelectedFiles")->trigger();
+  Action("mnuClearResolved")->trigger();
+  ASSERT_TRUE(panel->Rows().empty());
+  EXPECT_TRUE(fileLine->toPlainText().isEmpty());
+  EXPECT_TRUE(Line("lblModified").isEmpty());
+}
+
 }  // namespace
 }  // namespace veltrix::app
