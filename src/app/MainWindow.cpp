@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShortcut>
 
 #include <chrono>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "settings/SettingsModel.h"
 #include "settings/SettingsStore.h"
 #include "settings/qt/SettingsDialog.h"
+#include "window/ScanReport.h"
 #include "window/WindowLayout.h"
 #include "window/WindowTexts.h"
 #include "window/qt/ClickableLabel.h"
@@ -66,9 +68,6 @@ QLabel* MakeStatusLabel(const char* name, std::string_view text, Qt::Alignment a
 constexpr std::string_view kNoSearchFolder =
     "Please Add Folder under the Search Folders before you proceed!";
 constexpr std::string_view kNoFormat = "Please select the format to be included for search!";
-/// Unreadable folders named in the message after a scan.
-constexpr std::size_t kSkippedFoldersNamed = 5;
-
 /// Shows a running scan on Step 2. Label writes are held back to one batch
 /// per kInterval: the screen only changes when the scan yields anyway, and
 /// the last values are always written (Flush) before anything else shows.
@@ -89,9 +88,11 @@ class WindowScanObserver final : public scan::ScanObserver {
     messagePending_ = true;
     FlushWhenDue();
   }
-  void OnFolderError(std::string_view folder, std::string_view) override {
-    ++skippedCount;
-    if (skippedNamed.size() < kSkippedFoldersNamed) skippedNamed.emplace_back(folder);
+  void OnFolderError(std::string_view folder, std::string_view reason) override {
+    report.AddFolderError(folder, reason);
+  }
+  void OnFileError(std::string_view path, std::string_view reason) override {
+    report.AddFileError(path, reason);
   }
   bool ConfirmStop() override {
     Flush();
@@ -105,8 +106,7 @@ class WindowScanObserver final : public scan::ScanObserver {
     lastFlush_ = std::chrono::steady_clock::now();
   }
 
-  int skippedCount = 0;
-  std::vector<std::string> skippedNamed;
+  window::ScanReport report;
 
  private:
   void FlushWhenDue() {
@@ -121,16 +121,6 @@ class WindowScanObserver final : public scan::ScanObserver {
   bool messagePending_ = false;
   std::chrono::steady_clock::time_point lastFlush_{};
 };
-
-std::string SkippedFoldersMessage(int count, const std::vector<std::string>& named) {
-  std::string text =
-      count == 1 ? std::string("1 folder could not be read and was skipped:")
-                 : fmt::format("{} folders could not be read and were skipped:", count);
-  for (const std::string& folder : named) text += "\n" + paths::DisplayPath(folder);
-  const int unnamed = count - static_cast<int>(named.size());
-  if (unnamed > 0) text += fmt::format("\n... and {} more.", unnamed);
-  return text;
-}
 
 /// The designed label widths were measured for a narrower font than the
 /// desktop's: a caption that would be cut grows into the empty side it is
@@ -224,7 +214,15 @@ void MainWindow::BuildToolbar() {
   }
   auto* menuButton = new ClickableLabel("imgMenu", "imgMenuNormal", toolbar_);
   menuButton->setCursor(Qt::PointingHandCursor);
+  menuButton_ = menuButton;
   connect(menuButton, &ClickableLabel::pressed, this, &MainWindow::OpenMenu);
+  // Ctrl+1, Ctrl+2 and Ctrl+3 act as clicks on the tabs, so a disabled tab
+  // ignores its key as it ignores the mouse.
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)), this);
+    connect(key, &QShortcut::activated, this,
+            [this, i] { static_cast<ClickableLabel*>(tabs_[i])->Activate(); });
+  }
   connect(static_cast<ClickableLabel*>(tabs_[0]), &ClickableLabel::clicked, this,
           &MainWindow::ShowStep1);
   connect(static_cast<ClickableLabel*>(tabs_[1]), &ClickableLabel::clicked, this,
@@ -327,7 +325,7 @@ void MainWindow::ShowHover(const std::optional<window::PictureAssignment>& assig
 
 void MainWindow::OpenMenu() {
   ShowHover(hover_.MenuButtonPressed());
-  menu_->exec(QCursor::pos());
+  menu_->exec(window::PopupPoint(*menuButton_));
 }
 
 void MainWindow::ShowStep(window::Step step) {
@@ -408,12 +406,13 @@ void MainWindow::RunScan() {
   WindDown(outcome.end == scan::ScanEnd::Aborted);
   step3_->SetScanResults(&scanner_.duplicates(), outcome.progress.totalFiles);
 
-  // One message for all unreadable folders, after the scan, instead of a
-  // message box per folder in the middle of it.
-  skippedFolders_ = observer.skippedCount;
-  if (observer.skippedCount > 0) {
-    services_.dialogs.ShowInformation(
-        SkippedFoldersMessage(observer.skippedCount, observer.skippedNamed));
+  // One message after the scan, for a walk cut short and for everything it
+  // had to leave out, instead of a message box per folder in the middle of it.
+  skippedFolders_ = observer.report.skippedFolders();
+  const bool completed = outcome.end == scan::ScanEnd::Completed;
+  if (const auto message = observer.report.Message(
+          completed ? outcome.walkEnd : scan::WalkEnd::Stopped, outcome.progress.totalFiles)) {
+    services_.dialogs.ShowInformation(*message);
   }
 }
 

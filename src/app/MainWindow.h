@@ -128,6 +128,7 @@ class MainWindow : public QWidget {
   QLabel* lblTimeRemaining_ = nullptr;
   QLabel* lblStep3Message_ = nullptr;
   QMenu* menu_ = nullptr;
+  QLabel* menuButton_ = nullptr;
   std::map<std::string, QAction*, std::less<>> menuActions_;
   settings::SettingsDialog* settingsDialog_ = nullptr;
   /// The picture buttons by control name.

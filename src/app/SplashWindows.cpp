@@ -70,9 +70,23 @@ AboutDialog::AboutDialog(platform::Shell& shell, QWidget* owner)
   setWindowTitle(QString::fromLatin1(window::kAboutCaption.data(),
                                      static_cast<qsizetype>(window::kAboutCaption.size())));
   setModal(true);
-  auto* picture = new SplashPicture(shell, this);
-  const QSize client = Pixels(kAboutSize).size().expandedTo(picture->size());
-  picture->move((client.width() - picture->width()) / 2, 0);
+  // The splash picture says "Loading...", which an About box must not; the
+  // box names the program and its version in words instead.
+  auto* text = new QLabel(this);
+  text->setObjectName(QStringLiteral("lblAbout"));
+  text->setAlignment(Qt::AlignCenter);
+  text->setTextFormat(Qt::RichText);
+  text->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  text->setText(QStringLiteral("<p style='font-size:16pt'><b>%1</b></p><p>%2</p>"
+                               "<p>Finds duplicate files and helps you remove them.</p>"
+                               "<p><a href='product'>%3</a></p>")
+                    .arg(QString::fromLatin1(window::kMainCaption.data(),
+                                             static_cast<qsizetype>(window::kMainCaption.size())),
+                         QString::fromStdString(window::SoftwareVersionText()),
+                         QString::fromStdString(window::ProductPageUrl()).toHtmlEscaped()));
+  connect(text, &QLabel::linkActivated, this, [&shell] { shell.OpenUrl(window::ProductPageUrl()); });
+  const QSize client = Pixels(kAboutSize).size();
+  text->setGeometry(0, 0, client.width(), client.height());
   setFixedSize(client);
 }
 

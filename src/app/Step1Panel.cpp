@@ -212,6 +212,7 @@ Step1Panel::Step1Panel(Services services, QWidget* parent)
   connect(clearFolderEx, &ClickableLabel::clicked, this,
           [this] { services_.excludeFolders.Clear(); });
   connect(addSmall, &ClickableLabel::clicked, this, &Step1Panel::AddTypedFolder);
+  connect(typedPath_, &QLineEdit::returnPressed, this, &Step1Panel::AddTypedFolder);
   connect(removeSmall, &ClickableLabel::clicked, this,
           [this] { typedPath_->setText(Text(window::kFolderPathPrompt)); });
   connect(subFolderToggle_, &ClickableLabel::clicked, this, &Step1Panel::ToggleSubFolders);

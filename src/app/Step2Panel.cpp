@@ -21,6 +21,9 @@ namespace {
 
 QString Text(std::string_view text) { return platform::ToQString(text); }
 
+/// Space Used before anything is counted.
+constexpr std::string_view kNoSpaceUsed = "0 MB";
+
 QLabel* MakeLabel(const char* name, std::string_view text, int pointSize, bool bold,
                   Qt::Alignment alignment, QWidget* parent) {
   auto* label = new QLabel(Text(text), parent);
@@ -55,6 +58,8 @@ Step2Panel::Step2Panel(StatusLabels status, QWidget* parent) : QWidget(parent), 
 
   returnPicture_ = new ClickableLabel("imgReturnStep1", "imgReturnStep1", this);
   returnPicture_->setCursor(Qt::PointingHandCursor);
+  // The picture asks to start on Step 1 and opens the tutorials when clicked.
+  returnPicture_->setAccessibleName(QStringLiteral("Online Tutorials"));
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("ProgressBar"));
   progress_->setRange(0, 100);
@@ -78,7 +83,7 @@ Step2Panel::Step2Panel(StatusLabels status, QWidget* parent) : QWidget(parent), 
   filesScanned_ = MakeLabel("lblFilesScanned", "0", 15, true, centred, this);
   auto* spaceCaption =
       MakeLabel("lblSpaceUsedLabel", window::kSpaceUsedCaption, 11, false, centred, this);
-  spaceUsed_ = MakeLabel("lblSpaceUsed", "0 MB", 15, true, centred, this);
+  spaceUsed_ = MakeLabel("lblSpaceUsed", kNoSpaceUsed, 15, true, centred, this);
   auto* groupsCaption =
       MakeLabel("lblDuplicateGroupLabel", window::kDuplicateGroupCaption, 10, false, right, this);
   groups_ = MakeLabel("lblDuplicateGroup", "0", 10, true, left, this);
@@ -125,7 +130,7 @@ void Step2Panel::ResetCounters() {
   fix_->hide();
   filesScanned_->setText(QStringLiteral("0"));
   duplicates_->setText(QStringLiteral("0"));
-  spaceUsed_->setText(QStringLiteral("0 MB"));
+  spaceUsed_->setText(Text(kNoSpaceUsed));
   totalFiles_->setText(QStringLiteral("0"));
   progress_->setValue(0);
   groups_->setText(QStringLiteral("0"));
@@ -134,7 +139,10 @@ void Step2Panel::ResetCounters() {
 void Step2Panel::ShowProgress(const scan::ScanProgress& progress) {
   filesScanned_->setText(QString::number(progress.filesScanned));
   duplicates_->setText(QString::number(progress.duplicates));
-  spaceUsed_->setText(Text(paths::FormatSize(progress.spaceUsed, LocaleDecimalPoint())));
+  // Nothing counted yet keeps the reset text rather than "0 bytes".
+  spaceUsed_->setText(progress.spaceUsed == 0
+                          ? Text(kNoSpaceUsed)
+                          : Text(paths::FormatSize(progress.spaceUsed, LocaleDecimalPoint())));
   groups_->setText(QString::number(progress.groups));
   totalFiles_->setText(QString::number(progress.totalFiles));
   // A position past the maximum shows as full.

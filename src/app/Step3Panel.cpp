@@ -10,11 +10,14 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QShortcut>
+#include <QStyle>
+#include <QFontMetrics>
 #include <QTableView>
 
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <map>
 #include <optional>
 #include <array>
 #include <string>
@@ -25,6 +28,7 @@
 #include "actions/ExportList.h"
 #include "actions/OpenFolder.h"
 #include "actions/RenameFile.h"
+#include "platform/Dialogs.h"
 #include "platform/posix/PosixFileOperations.h"
 #include "platform/posix/PosixTrash.h"
 #include "platform/qt/QtClipboard.h"
@@ -32,6 +36,7 @@
 #include "platform/qt/QtYielder.h"
 #include "results/BusyGuard.h"
 #include "results/CommandRules.h"
+#include "results/KeepSelection.h"
 #include "results/ListBuilder.h"
 #include "results/ResultColumns.h"
 #include "results/Selection.h"
@@ -80,7 +85,11 @@ std::optional<BusyKind> BusyKindOf(Command command) {
     case Command::mnuDeleteFile: return BusyKind::SingleFile;
     case Command::mnuSelectAll:
     case Command::mnuSelectNone:
-    case Command::mnuSelectAllDuplicates: return BusyKind::Selection;
+    case Command::mnuSelectAllDuplicates:
+    case Command::mnuKeepNewest:
+    case Command::mnuKeepOldest:
+    case Command::mnuKeepShortestPath:
+    case Command::mnuKeepInFolder: return BusyKind::Selection;
     case Command::mnuClearResolved: return BusyKind::ClearResolved;
     case Command::mnuExportClipboard:
     case Command::mnuExportTxt: return BusyKind::Export;
@@ -90,6 +99,12 @@ std::optional<BusyKind> BusyKindOf(Command command) {
     default: return std::nullopt;
   }
 }
+
+/// The narrowest a column can be dragged, and the room beside the widest size.
+constexpr int kMinimumColumnPixels = 24;
+constexpr int kSizeColumnPadding = 8;
+
+constexpr std::string_view kKeepFolderTitle = "Keep the Files in this Folder";
 
 QLabel* MakeBanner(QWidget* parent, const char* name) {
   auto* banner = new QLabel(parent);
@@ -103,7 +118,9 @@ QLabel* MakeBanner(QWidget* parent, const char* name) {
 
 struct Step3Panel::Impl final : results::Step3Surface {
   Impl(Step3Panel& owner, Services services)
-      : panel(owner), services(services), preview(&owner) {}
+      : panel(owner), services(services), preview(&owner) {
+    if (this->services.modificationTimes == nullptr) this->services.modificationTimes = &lstatTimes;
+  }
   /// The grid's model listens to `list`, so it goes first.
   ~Impl() override { delete grid; }
 
@@ -179,7 +196,7 @@ struct Step3Panel::Impl final : results::Step3Surface {
   void OnManageClicked() {
     if (busy.busy()) return;
     ApplyStates(results::ForManageButton(states, results::ListStateOf(list)));
-    menu->popup(QCursor::pos());
+    menu->popup(window::PopupPoint(*manage));
   }
   void OnDeleteKey() {
     const auto focused = list.focused();
@@ -189,13 +206,18 @@ struct Step3Panel::Impl final : results::Step3Surface {
   }
   void OnCurrentRowChanged(const QModelIndex& current) {
     list.SetFocused(current.isValid() ? std::optional<std::size_t>(current.row()) : std::nullopt);
-    preview.Show(results::PlanPreviewOfFocusedRow(list));
+    preview.Show(results::PlanPreviewOfFocusedRow(list, results::DecodableLaterPhotos()));
   }
   /// Rows above the current one went away: the view kept its row, the list's
   /// focus follows it.
   void SyncFocusFromGrid() {
     const QModelIndex current = grid->currentIndex();
     list.SetFocused(current.isValid() ? std::optional<std::size_t>(current.row()) : std::nullopt);
+    // The focused row went away with the others: its details go too.
+    if (!current.isValid()) {
+      preview.Release();
+      preview.ClearDetails();
+    }
   }
 
   void RunCommand(Command command) {
@@ -211,6 +233,10 @@ struct Step3Panel::Impl final : results::Step3Surface {
       case Command::mnuSelectAll: results::SelectAll(Context()); break;
       case Command::mnuSelectNone: results::SelectNone(Context()); break;
       case Command::mnuSelectAllDuplicates: results::SelectAllDuplicates(Context()); break;
+      case Command::mnuKeepNewest: SelectKeeping({results::KeepRule::Newest, {}}); break;
+      case Command::mnuKeepOldest: SelectKeeping({results::KeepRule::Oldest, {}}); break;
+      case Command::mnuKeepShortestPath: SelectKeeping({results::KeepRule::ShortestPath, {}}); break;
+      case Command::mnuKeepInFolder: SelectKeepingInFolder(); break;
       case Command::mnuClearResolved: results::ClearResolved(Context()); break;
       case Command::mnuExportClipboard:
         actions::ExportCommand(context, actions::ExportMode::Clipboard, CrashProtection());
@@ -225,6 +251,15 @@ struct Step3Panel::Impl final : results::Step3Surface {
     }
   }
 
+  void SelectKeeping(const results::KeepRequest& request) {
+    results::SelectDuplicatesKeeping(Context(), request, *services.modificationTimes);
+  }
+  void SelectKeepingInFolder() {
+    const std::string folder = services.dialogs.BrowseForFolder(kKeepFolderTitle);
+    if (folder.empty()) return;
+    SelectKeeping({results::KeepRule::InFolders, {folder}});
+  }
+
   void FixDuplicates() {
     results::BusyToken token = busy.TryBegin(BusyKind::ListBuild);
     if (!token) return;
@@ -235,6 +270,37 @@ struct Step3Panel::Impl final : results::Step3Surface {
     results::CreateResultList(duplicates != nullptr ? *duplicates : kNoDuplicates, context,
                               results::BuildOptions{CrashProtection()});
     EnableCommands();
+  }
+
+  // --- column widths ------------------------------------------------------
+  /// Wide enough for every text FormatSize gives up to 999 GB, at the grid's
+  /// font, with the cell's margins.
+  int SizeColumnPixels() const {
+    const QFontMetrics metrics(grid->font());
+    int widest = 0;
+    for (const std::string& text : results::WidestSizeTexts(LocaleDecimalPoint())) {
+      widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
+    }
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return widest + 2 * margin + kSizeColumnPadding;
+  }
+  /// The Path column follows the window's layout rule, gives up what the
+  /// other columns took beyond their designed widths, and never pushes the
+  /// grid into a horizontal scroll bar while it has room to shrink.
+  void FitPathColumn() {
+    int others = 0;
+    int designedOthers = 0;
+    for (const results::ColumnSpec& spec : results::SetupResultColumns()) {
+      const int column = static_cast<int>(spec.column);
+      if (spec.column == results::ResultColumn::Path || grid->isColumnHidden(column)) continue;
+      others += grid->columnWidth(column);
+      designedOthers += spec.widthPixels;
+    }
+    const int byRule = layoutPathPixels - (others - designedOthers);
+    const int room = grid->viewport()->width() - others;
+    const int width = std::max(kMinimumColumnPixels, std::min(byRule, room));
+    const int path = static_cast<int>(results::ResultColumn::Path);
+    if (grid->columnWidth(path) != width) grid->setColumnWidth(path, width);
   }
 
   // --- building the widgets -----------------------------------------------
@@ -251,23 +317,33 @@ struct Step3Panel::Impl final : results::Step3Surface {
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+    // Long names and paths keep both their start and their end in view.
+    grid->setTextElideMode(Qt::ElideMiddle);
     QHeaderView* header = grid->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setMinimumSectionSize(kMinimumColumnPixels);
     for (const results::ColumnSpec& spec : results::SetupResultColumns()) {
       const int column = static_cast<int>(spec.column);
       if (spec.widthPixels == 0) {
         grid->setColumnHidden(column, true);
-      } else {
-        grid->setColumnWidth(column, spec.widthPixels);
+        continue;
       }
+      grid->setColumnWidth(column, spec.widthPixels);
+      if (spec.resizable) header->setSectionResizeMode(column, QHeaderView::Interactive);
     }
+    grid->setColumnWidth(static_cast<int>(results::ResultColumn::Size), SizeColumnPixels());
+    QObject::connect(header, &QHeaderView::sectionResized, &panel, [this](int column) {
+      if (column != static_cast<int>(results::ResultColumn::Path)) FitPathColumn();
+    });
+    grid->viewport()->installEventFilter(&panel);
 
     grid->onMousePress = [this](Qt::MouseButton button, QPoint at) { OnGridMousePress(button, at); };
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, &panel,
                      [this](const QModelIndex& current) { OnCurrentRowChanged(current); });
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, &panel, [this] { SyncFocusFromGrid(); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, &panel, [this] { SyncFocusFromGrid(); });
     QObject::connect(model, &results::ResultTableModel::checkBoxEdited, &panel,
                      [this] { results::UpdateStep3Summary(Context()); });
     auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), grid, nullptr, nullptr,
@@ -278,20 +354,21 @@ struct Step3Panel::Impl final : results::Step3Surface {
   void BuildMenu() {
     menu = new QMenu(&panel);
     menu->setObjectName("mnuManage");
-    QMenu* exportMenu = nullptr;
+    std::map<std::string_view, QMenu*> submenus;
     for (const results::MenuItem& item : results::ManageMenuItems()) {
       const QString name = QString::fromUtf8(item.objectName.data(), item.objectName.size());
       const QString caption = QString::fromUtf8(item.caption.data(), item.caption.size());
-      QMenu* holder = item.parent.empty() ? menu : exportMenu;
+      QMenu* holder = item.parent.empty() ? menu : submenus.at(item.parent);
       if (item.kind == results::MenuItemKind::Separator) {
         holder->addSeparator()->setObjectName(name);
         continue;
       }
       if (item.kind == results::MenuItemKind::Submenu) {
-        exportMenu = holder->addMenu(caption);
-        exportMenu->setObjectName(name);
-        exportMenu->menuAction()->setObjectName(name);
-        actions[static_cast<std::size_t>(*item.command)] = exportMenu->menuAction();
+        QMenu* submenu = holder->addMenu(caption);
+        submenu->setObjectName(name);
+        submenu->menuAction()->setObjectName(name);
+        submenus[item.objectName] = submenu;
+        actions[static_cast<std::size_t>(*item.command)] = submenu->menuAction();
         continue;
       }
       QAction* action = holder->addAction(caption);
@@ -364,11 +441,14 @@ struct Step3Panel::Impl final : results::Step3Surface {
   platform::PosixFileOperations files;
   platform::PosixTrash trash;
   platform::QtClipboard clipboard;
-  platform::QtShell shell;
+  platform::QtShell shell{&services.dialogs};
+  results::LstatModificationTimes lstatTimes;
 
   const scan::DuplicateTable* duplicates = nullptr;
   std::string totalFilesText = "0";
   std::string status;
+  /// The Path column's width by the window's layout rule.
+  int layoutPathPixels = 300;
   long progressMaximum = 100;
   long progressPosition = 0;
 };
@@ -403,7 +483,16 @@ void Step3Panel::OnStep3Tab(bool fixButtonVisible) {
 }
 
 void Step3Panel::SetPathColumnWidth(int pixels) {
-  impl_->grid->setColumnWidth(static_cast<int>(results::ResultColumn::Path), std::max(0, pixels));
+  impl_->layoutPathPixels = std::max(0, pixels);
+  impl_->FitPathColumn();
+}
+
+bool Step3Panel::eventFilter(QObject* watched, QEvent* event) {
+  // The viewport narrows when the vertical scroll bar comes and goes.
+  if (event->type() == QEvent::Resize && impl_ != nullptr && watched == impl_->grid->viewport()) {
+    impl_->FitPathColumn();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 bool Step3Panel::IsBusy() const { return impl_->busy.busy(); }

@@ -14,6 +14,7 @@ namespace veltrix::platform {
 class Dialogs;
 }
 namespace veltrix::results {
+class ModificationTimes;
 class ResultList;
 }
 namespace veltrix::scan {
@@ -35,6 +36,8 @@ class Step3Panel : public QWidget {
     settings::SettingsModel& settings;
     /// `lblStep3Message` on the main window's Step 3 status bar.
     QLabel* statusLabel = nullptr;
+    /// The keep-rules' modification times; none for lstat of each row.
+    results::ModificationTimes* modificationTimes = nullptr;
   };
 
   Step3Panel(Services services, QWidget* parent);
@@ -52,7 +55,8 @@ class Step3Panel : public QWidget {
   /// the list when the Fix button is visible and the list is empty, unless a
   /// build or a batch is running.
   void OnStep3Tab(bool fixButtonVisible);
-  /// The grid's Path column width, from the window layout.
+  /// The grid's Path column width by the window layout's rule; the column
+  /// gives up what the user's File Name and Size widths took beyond theirs.
   void SetPathColumnWidth(int pixels);
   /// True while a list build, a batch or an export runs.
   bool IsBusy() const;
@@ -60,6 +64,9 @@ class Step3Panel : public QWidget {
   void ReleasePreview();
   /// The rows the grid shows.
   const results::ResultList& Rows() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  signals:
   /// Off before a long run (the window disables `mnuSettings`, `mnuExit`,

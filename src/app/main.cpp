@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
 
   veltrix::platform::QtShell shell;
   veltrix::platform::QtDialogs dialogs;
+  shell.ReportFailuresTo(&dialogs);
   veltrix::platform::QtYielder yielder;
   veltrix::platform::SteadyClock clock;
 

@@ -14,36 +14,38 @@ constexpr std::array<FormatCategory, kCategoryCount> kCategories{{
     {2, "optPhoto",
      "Photo Images ( *.BMP; *.GIF; *.ICO; *.JNG; *.JPG; *.JPEG; *.JPE; *.JP2; *.JPC; *.J2K; *.PNG; "
      "*.TIF; *.TIFF; *.EPS; *.CLP; *.CRW; *.CR2; *.DCX; *.EXR; *.KDC; *.PCX; *.PSD; *.RAW; *.SFW; "
-     "*.WMF )",
+     "*.WMF; *.WEBP; *.HEIC; *.HEIF; *.AVIF; *.DNG; *.NEF; *.ARW; *.ORF; *.RW2 )",
      "*.BMP;*.GIF;*.ICO;*.JNG;*.JPG;*.JPEG;*.JPE;*.JP2;*.JPC;*.J2K;*.PNG;*.TIF;*.TIFF;*.EPS;*.CLP;"
-     "*.CRW;*.CR2;*.DCX;*.EXR;*.KDC;*.PCX;*.PSD;*.RAW;*.SFW;*.WMF",
+     "*.CRW;*.CR2;*.DCX;*.EXR;*.KDC;*.PCX;*.PSD;*.RAW;*.SFW;*.WMF;*.WEBP;*.HEIC;*.HEIF;*.AVIF;*.DNG;"
+     "*.NEF;*.ARW;*.ORF;*.RW2",
      "photo"},
     {3, "optArchive",
      "Archive Files ( *.7Z; *.ACE; *.ALZ; *.ARC; *.ARJ; *.BZ2; *.BZ2; *.CAB; *.JAR; *.LZH; *.PAK; "
-     "*.RAR; *.AT3; *.TGZ; *.TAR; *.GZ; *.UHA; *.ZIP )",
+     "*.RAR; *.AT3; *.TGZ; *.TAR; *.GZ; *.UHA; *.ZIP; *.XZ; *.ZST; *.TXZ )",
      "*.7Z;*.ACE;*.ALZ;*.ARC;*.ARJ;*.BZ2;*.BZ2;*.CAB;*.JAR;*.LZH;*.PAK;*.RAR;*.AT3;*.TGZ;*.TAR;*.GZ;"
-     "*.UHA;*.ZIP",
+     "*.UHA;*.ZIP;*.XZ;*.ZST;*.TXZ",
      "archive"},
     {4, "optOffice",
      "MS Office Files ( *.MDB; *.ADP; *.MDA; *.MDE; *.ADE; *.XL; *.XLA; *.XLS; *.XLT; *.XLM; *.XLC; "
-     "*.XLW; *.PPS; *.PPT; *.DOC; *.WRI; *.CSV )",
+     "*.XLW; *.PPS; *.PPT; *.DOC; *.WRI; *.CSV; *.DOCX; *.DOCM; *.DOTX; *.XLSX; *.XLSM; *.XLSB; "
+     "*.PPTX; *.PPSX )",
      "*.MDB;*.ADP;*.MDA;*.MDE;*.ADE;*.XL;*.XLA;*.XLS;*.XLT;*.XLM;*.XLC;*.XLW;*.PPS;*.PPT;*.DOC;*.WRI;"
-     "*.CSV",
+     "*.CSV;*.DOCX;*.DOCM;*.DOTX;*.XLSX;*.XLSM;*.XLSB;*.PPTX;*.PPSX",
      "office"},
     {5, "optMusic",
      "Music Files ( *.M4A; *.M4P; *.MP2; *.AAC; *.AIFF; *.APE; *.AU; *.FLAC; *.MID; *.MP3; *.OGG; "
-     "*.WAV; *.WMA; *.MP3PRO; *.RM; *.RA )",
+     "*.WAV; *.WMA; *.MP3PRO; *.RM; *.RA; *.OPUS; *.WV )",
      " *.M4A;*.M4P;*.MP2;*.AAC;*.AIFF;*.APE;*.AU;*.FLAC;*.MID;*.MP3;*.OGG;*.WAV;*.WMA;*.MP3PRO;*.RM;"
-     "*.RA",
+     "*.RA;*.OPUS;*.WV",
      "music"},
     {6, "optOpenOffice", "Open Office Files ( *.ODT; *.ODS; *.ODG; *.ODP; *.ODM; *.ODF )",
      "*.ODT;*.ODS;*.ODG;*.ODP;*.ODM;*.ODF", "openoffice"},
-    {7, "optText", "Text Files ( *.TXT; *.RTF )", "*.TXT;*.RTF", "text"},
+    {7, "optText", "Text Files ( *.TXT; *.RTF; *.MD; *.LOG )", "*.TXT;*.RTF;*.MD;*.LOG", "text"},
     {8, "optVideo",
      "Video Files ( *.3GP; *.MP4; *.SWF; *.FLA; *.FLV; *.MKV; *.MPEG; *.MPG; *.M1V; *.MP2; *.MPA; "
-     "*.MPE; *.MOV; *.AVI; *.WMV; *.DIVX )",
+     "*.MPE; *.MOV; *.AVI; *.WMV; *.DIVX; *.WEBM; *.M4V )",
      "*.3GP;*.MP4;*.SWF;*.FLA;*.FLV;*.MKV;*.MPEG;*.MPG;*.M1V;*.MP2;*.MPA;*.MPE;*.MOV;*.AVI;*.WMV;"
-     "*.DIVX",
+     "*.DIVX;*.WEBM;*.M4V",
      "video"},
     {9, "optWeb", "Web Files ( *.ASP; *.CSS; *.HTML; *.HTM; *.PHP; *.XHTML; *.JS )",
      "*.ASP;*.CSS;*.HTML;*.HTM;*.PHP;*.XHTML;*.JS", "web"},
@@ -57,14 +59,19 @@ struct TypeName {
 // Tested in this order; MP2 is taken by music before video.
 constexpr std::array<TypeName, 8> kTypeNames{{
     {";PDF;", "Adobe Acrobat Files"},
-    {";7Z;ACE;ALZ;ARC;ARJ;BZ2;CAB;JAR;LZH;PAK;RAR;AT3;TGZ;TAR;GZ;UHA;ZIP;", "Archive Files"},
-    {";MDB;ADP;MDA;MDE;ADE;XL;XLA;XLS;XLT;XLM;XLC;XLW;PPS;PPT;DOC;WRI;CSV;", "MS Office Files"},
-    {";M4A;M4P;MP2;AAC;AIFF;APE;AU;FLAC;MID;MP3;OGG;WAV;WMA;MP3PRO;RM;RA;", "Music Files"},
+    {";7Z;ACE;ALZ;ARC;ARJ;BZ2;CAB;JAR;LZH;PAK;RAR;AT3;TGZ;TAR;GZ;UHA;ZIP;XZ;ZST;TXZ;", "Archive Files"},
+    {";MDB;ADP;MDA;MDE;ADE;XL;XLA;XLS;XLT;XLM;XLC;XLW;PPS;PPT;DOC;WRI;CSV;DOCX;DOCM;DOTX;XLSX;XLSM;XLSB;PPTX;PPSX;",
+     "MS Office Files"},
+    {";M4A;M4P;MP2;AAC;AIFF;APE;AU;FLAC;MID;MP3;OGG;WAV;WMA;MP3PRO;RM;RA;OPUS;WV;", "Music Files"},
     {";ODT;ODS;ODG;ODP;ODM;ODF;", "Open Office Files"},
-    {";TXT;RTF;", "Text Files"},
-    {";3GP;MP4;SWF;FLA;FLV;MKV;MPEG;MPG;M1V;MPA;MPE;MOV;AVI;WMV;DIVX;", "Video Files"},
+    {";TXT;RTF;MD;LOG;", "Text Files"},
+    {";3GP;MP4;SWF;FLA;FLV;MKV;MPEG;MPG;M1V;MPA;MPE;MOV;AVI;WMV;DIVX;WEBM;M4V;", "Video Files"},
     {";ASP;CSS;HTML;HTM;PHP;XHTML;JS;", "Web Files"},
 }};
+
+// Photo formats the preview may not be able to decode on every system; the
+// preview asks the image library which of them it reads.
+constexpr std::string_view kLaterPhotoExtensions = ";WEBP;HEIC;HEIF;AVIF;DNG;NEF;ARW;ORF;RW2;";
 
 constexpr std::string_view kPhotoExtensions =
     ";BMP;GIF;ICO;JNG;JPG;JPEG;JPE;JP2;JPC;J2K;PNG;TIF;TIFF;EPS;CLP;CRW;CR2;DCX;EXR;KDC;PCX;PSD;RAW;"
@@ -158,11 +165,16 @@ std::string GetFileTypeName(std::string_view fullPath) {
   for (const TypeName& type : kTypeNames) {
     if (InList(type.extensions, extension)) return std::string(type.name);
   }
+  if (InList(kLaterPhotoExtensions, extension)) return "Photo Images";
   return extension + " Files";
 }
 
 bool IsPhotoExtension(std::string_view upperExtension) {
   return InList(kPhotoExtensions, upperExtension);
+}
+
+bool IsLaterPhotoExtension(std::string_view upperExtension) {
+  return InList(kLaterPhotoExtensions, upperExtension);
 }
 
 }  // namespace veltrix::formats

@@ -45,5 +45,9 @@ std::string GetFileTypeName(std::string_view fullPath);
 
 /// True for the 25 photo extensions, which the preview shows as a picture.
 bool IsPhotoExtension(std::string_view upperExtension);
+/// True for the photo extensions of the "Photo Images" category that not every
+/// image library decodes (WEBP, HEIC, HEIF, AVIF and four raw formats): the
+/// preview shows them as a picture only where it can read them.
+bool IsLaterPhotoExtension(std::string_view upperExtension);
 
 }  // namespace veltrix::formats

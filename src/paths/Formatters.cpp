@@ -56,6 +56,13 @@ std::string FormatSize(ByteCount size, char decimalPoint) {
   return Scaled(size, kTB, 2, decimalPoint) + " TB";
 }
 
+std::string GroupedCount(std::int64_t count) {
+  std::string digits = std::to_string(count < 0 ? -static_cast<std::uint64_t>(count)
+                                                : static_cast<std::uint64_t>(count));
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+  return count < 0 ? "-" + digits : digits;
+}
+
 std::string FormatDuration(std::int64_t seconds) {
   if (seconds < 0) seconds = 0;
   const std::int64_t hours = seconds / 3600;

@@ -13,6 +13,9 @@ using ByteCount = std::int64_t;
 /// locale's separator (the window passes it; the command line uses ".").
 std::string FormatSize(ByteCount size, char decimalPoint = '.');
 
+/// "50,000": a count with a comma between each group of three digits.
+std::string GroupedCount(std::int64_t count);
+
 /// hh:mm:ss, two digits each; hours above 99 show as "99". Negative counts as 0.
 std::string FormatDuration(std::int64_t seconds);
 

@@ -6,7 +6,8 @@ namespace {
 constexpr std::array<std::string_view, kCommandCount> kObjectNames{
     "mnuOpenFolderFile",      "mnuRenameFile",         "mnuDeleteFile",
     "mnuSelectAll",           "mnuSelectNone",         "mnuSelectAllDuplicates",
-    "mnuClearResolved",       "mnuExportSelectedFile", "mnuExportClipboard",
+    "mnuSelectKeeping",       "mnuKeepNewest",         "mnuKeepOldest",
+    "mnuKeepShortestPath",    "mnuKeepInFolder",       "mnuClearResolved",       "mnuExportSelectedFile", "mnuExportClipboard",
     "mnuExportTxt",           "mnuCopySelectedFiles",  "mnuMoveSelectedFilesFolder",
     "mnuDeleteSelectedFiles", "mnuSettings",           "mnuExit",
     "imgStep1",               "imgStep2",
@@ -34,7 +35,7 @@ constexpr MenuItem Separator(std::string_view objectName) {
   return {MenuItemKind::Separator, objectName, "-", "", "", std::nullopt};
 }
 
-constexpr std::array<MenuItem, 16> kManageMenu{{
+constexpr std::array<MenuItem, 21> kManageMenu{{
     Entry(Command::mnuOpenFolderFile, "Open the Folder Containing this file"),
     Entry(Command::mnuRenameFile, "Rename this file"),
     Entry(Command::mnuDeleteFile, "Delete this file", "Del"),
@@ -42,6 +43,12 @@ constexpr std::array<MenuItem, 16> kManageMenu{{
     Entry(Command::mnuSelectAll, "Select All"),
     Entry(Command::mnuSelectNone, "Select None"),
     Entry(Command::mnuSelectAllDuplicates, "Select All Duplicates"),
+    {MenuItemKind::Submenu, "mnuSelectKeeping", "Select Duplicates Keeping", "", "",
+     Command::mnuSelectKeeping},
+    Entry(Command::mnuKeepNewest, "The Newest File", "", "mnuSelectKeeping"),
+    Entry(Command::mnuKeepOldest, "The Oldest File", "", "mnuSelectKeeping"),
+    Entry(Command::mnuKeepShortestPath, "The Shortest Path", "", "mnuSelectKeeping"),
+    Entry(Command::mnuKeepInFolder, "Files in Folder...", "", "mnuSelectKeeping"),
     Entry(Command::mnuClearResolved, "Clear Resolved Duplicates from the list"),
     Separator("mnuDash5"),
     {MenuItemKind::Submenu, "mnuExportSelectedFile", "Export All Duplicates List to", "", "",

@@ -14,8 +14,8 @@
 
 namespace veltrix::results {
 
-/// The 13 command entries of mnuManage, then the four controls that rule C
-/// also switches off. Enumerators carry the object names.
+/// The command entries of mnuManage, then the four controls that rule C also
+/// switches off. Enumerators carry the object names.
 enum class Command {
   mnuOpenFolderFile,
   mnuRenameFile,
@@ -23,6 +23,13 @@ enum class Command {
   mnuSelectAll,
   mnuSelectNone,
   mnuSelectAllDuplicates,
+  /// "Select Duplicates Keeping" and its entries: the keep-rules. They are
+  /// enabled exactly when "Select All Duplicates" is.
+  mnuSelectKeeping,
+  mnuKeepNewest,
+  mnuKeepOldest,
+  mnuKeepShortestPath,
+  mnuKeepInFolder,
   mnuClearResolved,
   mnuExportSelectedFile,
   mnuExportClipboard,
@@ -35,11 +42,11 @@ enum class Command {
   imgStep1,
   imgStep2,
 };
-inline constexpr std::size_t kCommandCount = 17;
-inline constexpr std::size_t kManageCommandCount = 13;
+inline constexpr std::size_t kCommandCount = 22;
+inline constexpr std::size_t kManageCommandCount = 18;
 
 std::string_view ObjectName(Command command);
-/// One of the 13 entries of mnuManage.
+/// One of the entries of mnuManage.
 bool IsManageCommand(Command command);
 
 class CommandStates {
@@ -65,12 +72,12 @@ ListState ListStateOf(const ResultList& list);
 
 /// Rule A, a mouse button on the grid: with rows, every entry, and the two
 /// single-file edits (rename, delete) only for a focused unresolved row;
-/// without rows, none of the 13.
+/// without rows, none of the menu's entries.
 CommandStates ForGridMouseButton(CommandStates states, const ListState& list);
-/// Rule B, the Manage button: all 13 with rows, whatever the focused row;
-/// none without.
+/// Rule B, the Manage button: every entry with rows, whatever the focused
+/// row; none without.
 CommandStates ForManageButton(CommandStates states, const ListState& list);
-/// Rule C, before a long run: the 13 entries, Settings, Exit and the Step 1
+/// Rule C, before a long run: the menu's entries, Settings, Exit and the Step 1
 /// and Step 2 tabs off. The Step 3 tab and the Manage button stay clickable,
 /// so the BusyGuard is what keeps them from starting anything meanwhile.
 CommandStates DisableCommands(CommandStates states);

@@ -8,24 +8,27 @@
 namespace veltrix::results {
 
 PreviewPlan PlanPreview(const ResultList& list, std::optional<std::size_t> focused,
-                        bool fileExists, std::string_view upperExtension) {
+                        bool fileExists, std::string_view upperExtension,
+                        const DecodablePhotos& decodable) {
   if (list.empty() || !focused || *focused >= list.size()) return {};
   const ResultRow& row = list.at(*focused);
   if (row.managed || !fileExists) return {PreviewAction::Clear, {}, {}};
-  if (formats::IsPhotoExtension(upperExtension)) {
+  const bool decodedLaterPhoto =
+      formats::IsLaterPhotoExtension(upperExtension) && decodable.contains(upperExtension);
+  if (formats::IsPhotoExtension(upperExtension) || decodedLaterPhoto) {
     return {PreviewAction::ShowImage, row.fullPath, {}, row.record};
   }
   return {PreviewAction::ShowIcon, row.fullPath,
           "File Type: " + formats::GetFileTypeName(row.fullPath), row.record};
 }
 
-PreviewPlan PlanPreviewOfFocusedRow(const ResultList& list) {
+PreviewPlan PlanPreviewOfFocusedRow(const ResultList& list, const DecodablePhotos& decodable) {
   const std::optional<std::size_t> focused = list.focused();
   if (!focused) return {};
   const ResultRow& row = list.at(*focused);
   const bool needsFile = !row.managed;
   const bool exists = needsFile && paths::PathExists(row.fullPath);
-  return PlanPreview(list, focused, exists, exists ? UpperExtensionOf(row.fullPath) : "");
+  return PlanPreview(list, focused, exists, exists ? UpperExtensionOf(row.fullPath) : "", decodable);
 }
 
 std::string UpperExtensionOf(std::string_view fullPath) {

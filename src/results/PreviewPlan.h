@@ -5,7 +5,9 @@
 // format follows the user's locale.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/FileRecord.h"
@@ -35,14 +37,19 @@ struct PreviewPlan {
   platform::ScanRecord record;  // how to reach the file to load without following a link
 };
 
+/// The upper-case extensions among formats::IsLaterPhotoExtension that this
+/// system's image library decodes; the window asks the library at run time.
+using DecodablePhotos = std::set<std::string, std::less<>>;
+
 /// `fileExists` and `upperExtension` describe the focused row's file; they are
 /// not looked at for a resolved row.
 PreviewPlan PlanPreview(const ResultList& list, std::optional<std::size_t> focused,
-                        bool fileExists, std::string_view upperExtension);
+                        bool fileExists, std::string_view upperExtension,
+                        const DecodablePhotos& decodable = {});
 
 /// PlanPreview for the list's focused row, asking the file system whether the
 /// file exists.
-PreviewPlan PlanPreviewOfFocusedRow(const ResultList& list);
+PreviewPlan PlanPreviewOfFocusedRow(const ResultList& list, const DecodablePhotos& decodable = {});
 
 /// The upper-case text after the last dot of the path (GetExtension).
 std::string UpperExtensionOf(std::string_view fullPath);

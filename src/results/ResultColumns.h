@@ -3,7 +3,9 @@
 // The grid's columns as data, so the view builds them from one table.
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "results/ResultRow.h"
 
@@ -16,7 +18,13 @@ struct ColumnSpec {
   bool resizable;
 };
 
-/// The eight columns in position order; none can be resized by the user.
+/// The eight columns in position order. The user can drag the edges of File
+/// Name and Size; the Path column takes what is left.
 const std::array<ColumnSpec, kResultColumnCount>& SetupResultColumns();
+
+/// The texts FormatSize gives at the top of each of its rows up to 999 GB
+/// ("1023 bytes", "10.00 KB", "100.0 KB", "999 KB", ...): the Size column is
+/// made as wide as the widest of them.
+std::vector<std::string> WidestSizeTexts(char decimalPoint);
 
 }  // namespace veltrix::results

@@ -299,7 +299,7 @@ TEST_F(StopTest, ExitDuringTheScanOnlyAsksToStop) {
   EXPECT_FALSE(Window().isVisible());
 }
 
-TEST_F(WindowTest, UnreadableFoldersAreReportedOnceAfterTheScan) {
+TEST_F(WindowTest, VanishedSearchFoldersAddNothingAndSayNothing) {
   WriteSettings("[Include]\nIncludeFormat=0\n");
   const std::string first = files.mkdir("gone1");
   const std::string second = files.mkdir("gone2");
@@ -307,21 +307,28 @@ TEST_F(WindowTest, UnreadableFoldersAreReportedOnceAfterTheScan) {
   AddTypedFolder(first);
   AddTypedFolder(second);
   AddTypedFolder(files.path("kept"));
-  // Each folder is replaced by a file: still there, but it can't be read as
-  // a folder (a folder that vanished adds nothing and says nothing).
   std::filesystem::remove(first);
   std::filesystem::remove(second);
-  files.write("gone1", "now a file");
-  files.write("gone2", "now a file");
 
   ClickWidget(Find("imgScan"));
 
-  ASSERT_EQ(dialogs.informations.size(), 1u);
-  const std::string& message = dialogs.informations[0];
-  EXPECT_NE(message.find("2 folders could not be read"), std::string::npos) << message;
-  EXPECT_NE(message.find(first), std::string::npos) << message;
-  EXPECT_EQ(Window().skippedFolderCount(), 2);
+  EXPECT_TRUE(dialogs.informations.empty());
+  EXPECT_EQ(Window().skippedFolderCount(), 0);
   EXPECT_EQ(TextOf("lblStep2Message"), "Scan completed. Click on Step 3 to fix the duplicates.");
+}
+
+TEST_F(WindowTest, AScanCutShortByMaxResultsSaysSoAfterTheCompletionText) {
+  WriteSettings("[Settings]\nsldMaxResults=1000\n[Include]\nIncludeFormat=0\n");
+  for (int i = 0; i < 1100; ++i) files.write("many/f" + std::to_string(i) + ".txt", "same");
+  AddTypedFolder(files.path("many"));
+
+  ClickWidget(Find("imgScan"));
+
+  EXPECT_EQ(TextOf("lblStep2Message"), "Scan completed. Click on Step 3 to fix the duplicates.");
+  ASSERT_EQ(dialogs.informations.size(), 1u);
+  EXPECT_EQ(dialogs.informations[0],
+            "The search stopped after 1,000 files because of the Max Results setting. Raise it in "
+            "Settings to search every file.");
 }
 
 TEST_F(WindowTest, FolderListCommandsAndDeleteKey) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QSlider>
+#include <QTest>
 
 #include "formats/FormatCategories.h"
 #include "scan/ScanSettings.h"
@@ -118,8 +120,14 @@ TEST(SettingsSlider, KeysMoveByOneAndFive) {
   EXPECT_EQ(slider->maximum(), 900000);
   EXPECT_EQ(slider->singleStep(), 1);
   EXPECT_EQ(slider->pageStep(), 5);
+  auto* shown = dialog.findChild<QLabel*>(QStringLiteral("lblMaxResultsValue"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text(), "50,000 files");
   slider->setValue(7000);
   EXPECT_EQ(model.dialog.sldMaxResults, 7000);  // the widgets mirror the model
+  EXPECT_EQ(shown->text(), "7,000 files");
+  QTest::keyClick(slider, Qt::Key_PageUp);
+  EXPECT_EQ(shown->text(), "7,005 files");
   model.dialog.accuracy = settings::AccuracyOption::None;
   dialog.ShowModelState();
   for (const char* option : {"optLow", "optModerate", "optHigh", "optExact"}) {

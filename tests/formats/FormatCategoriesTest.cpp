@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 namespace veltrix::formats {
 namespace {
 
@@ -44,6 +48,47 @@ TEST(FormatCategories, FileTypeNamesFollowTheTableInOrder) {
     SCOPED_TRACE(path);
     EXPECT_EQ(GetFileTypeName(path), name);
   }
+}
+
+struct AddedFormat {
+  int category;
+  const char* extension;
+  const char* typeName;
+};
+
+class AddedFormats : public testing::TestWithParam<AddedFormat> {};
+
+TEST_P(AddedFormats, AreMatchedCaptionedAndNamed) {
+  const AddedFormat added = GetParam();
+  const std::string pattern = std::string("*.") + added.extension;
+  const auto patterns = PatternsOf(added.category);
+  EXPECT_TRUE(std::find(patterns.begin(), patterns.end(), pattern) != patterns.end());
+  EXPECT_NE(std::string(CategoryAt(added.category)->caption).find(pattern), std::string::npos);
+  std::string lower = std::string("/x/file.") + added.extension;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(MatchesAnyPattern(lower, patterns));
+  EXPECT_EQ(GetFileTypeName(lower), added.typeName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormatCategories, AddedFormats,
+    testing::Values(AddedFormat{4, "DOCX", "MS Office Files"}, AddedFormat{4, "PPSX", "MS Office Files"},
+                    AddedFormat{4, "XLSB", "MS Office Files"}, AddedFormat{2, "WEBP", "Photo Images"},
+                    AddedFormat{2, "HEIC", "Photo Images"}, AddedFormat{2, "RW2", "Photo Images"},
+                    AddedFormat{5, "OPUS", "Music Files"}, AddedFormat{5, "WV", "Music Files"},
+                    AddedFormat{8, "WEBM", "Video Files"}, AddedFormat{8, "M4V", "Video Files"},
+                    AddedFormat{3, "ZST", "Archive Files"}, AddedFormat{3, "TXZ", "Archive Files"},
+                    AddedFormat{7, "MD", "Text Files"}, AddedFormat{7, "LOG", "Text Files"}));
+
+TEST(FormatCategories, AddedPatternsFollowTheExistingOnes) {
+  EXPECT_EQ(PatternsOf(4).front(), "*.MDB");
+  EXPECT_EQ(PatternsOf(4)[16], "*.CSV");
+  EXPECT_EQ(PatternsOf(4)[17], "*.DOCX");
+  EXPECT_EQ(PatternsOf(2)[24], "*.WMF");
+  EXPECT_EQ(PatternsOf(2).size(), 34u);
+  EXPECT_FALSE(IsPhotoExtension("WEBP"));
+  EXPECT_TRUE(IsLaterPhotoExtension("WEBP"));
+  EXPECT_FALSE(IsLaterPhotoExtension("JPG"));
 }
 
 TEST(FormatCategories, LookupByShortNameOrDigit) {

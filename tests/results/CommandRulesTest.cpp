@@ -46,16 +46,16 @@ TEST(CommandRules, RulesAToDSetTheEnabledStates) {
   const std::set<Command> outsideTheMenu{Command::mnuSettings, Command::mnuExit, Command::imgStep1,
                                          Command::imgStep2};
   const std::vector<RuleCase> cases{
-      {"A on an empty grid greys the 13 entries", allOn, Rule::A, {0, std::nullopt},
+      {"A on an empty grid greys the menu's entries", allOn, Rule::A, {0, std::nullopt},
        ManageCommands()},
-      {"A with an unresolved focused row enables the 13 and leaves the rest", allOff, Rule::A,
+      {"A with an unresolved focused row enables the menu and leaves the rest", allOff, Rule::A,
        {3, false}, outsideTheMenu},
       {"A with a resolved focused row greys rename and delete", allOn, Rule::A, {3, true},
        singleFileEdits},
       {"A without a focused row greys rename and delete", allOn, Rule::A, {3, std::nullopt},
        singleFileEdits},
-      {"B enables all 13 whatever the focused row", allOff, Rule::B, {3, true}, outsideTheMenu},
-      {"B on an empty grid greys the 13 entries", allOn, Rule::B, {0, std::nullopt},
+      {"B enables the whole menu whatever the focused row", allOff, Rule::B, {3, true}, outsideTheMenu},
+      {"B on an empty grid greys the menu's entries", allOn, Rule::B, {0, std::nullopt},
        ManageCommands()},
       {"C greys everything", allOn, Rule::C, {3, false}, EveryCommand()},
       {"D enables everything, even on an empty grid", allOff, Rule::D, {0, std::nullopt}, {}},
@@ -67,6 +67,11 @@ TEST(CommandRules, RulesAToDSetTheEnabledStates) {
       const auto command = static_cast<Command>(i);
       SCOPED_TRACE(ObjectName(command));
       EXPECT_EQ(after.IsEnabled(command), !c.disabledAfter.contains(command));
+    }
+    for (const Command keep : {Command::mnuSelectKeeping, Command::mnuKeepNewest,
+                               Command::mnuKeepOldest, Command::mnuKeepShortestPath,
+                               Command::mnuKeepInFolder}) {
+      EXPECT_EQ(after.IsEnabled(keep), after.IsEnabled(Command::mnuSelectAllDuplicates));
     }
   }
 }
@@ -88,7 +93,7 @@ TEST(CommandRules, Step3TabBuildsOnlyAfterACompletedScanWithAnEmptyList) {
   EXPECT_FALSE(ShouldBuildOnStep3Tab(false, true));
 }
 
-TEST(CommandRules, TheMenuHoldsEachOfTheThirteenCommandsOnce) {
+TEST(CommandRules, TheMenuHoldsEachOfItsCommandsOnce) {
   std::multiset<Command> seen;
   std::vector<std::string_view> separators;
   for (const MenuItem& item : ManageMenuItems()) {
@@ -102,7 +107,11 @@ TEST(CommandRules, TheMenuHoldsEachOfTheThirteenCommandsOnce) {
     seen.insert(*item.command);
     const bool inExportSubmenu =
         *item.command == Command::mnuExportClipboard || *item.command == Command::mnuExportTxt;
-    EXPECT_EQ(item.parent, inExportSubmenu ? "mnuExportSelectedFile" : "");
+    const bool inKeepSubmenu = *item.command >= Command::mnuKeepNewest &&
+                               *item.command <= Command::mnuKeepInFolder;
+    EXPECT_EQ(item.parent, inExportSubmenu ? "mnuExportSelectedFile"
+                           : inKeepSubmenu ? "mnuSelectKeeping"
+                                           : "");
   }
   EXPECT_EQ(std::set<Command>(seen.begin(), seen.end()), ManageCommands());
   EXPECT_EQ(seen.size(), kManageCommandCount);

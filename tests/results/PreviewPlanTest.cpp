@@ -43,6 +43,19 @@ TEST(PreviewPlan, ChoosesWhatThePaneShowsForTheFocusedRow) {
   }
 }
 
+TEST(PreviewPlan, ALaterPhotoFormatShowsAsAPictureOnlyWhereItDecodes) {
+  ResultList list;
+  list.Reset({MakeRow("/p/photo.webp", 0, 1, false, false)});
+  const DecodablePhotos decodesWebp{"WEBP"};
+  EXPECT_EQ(PlanPreview(list, 0, true, "WEBP", decodesWebp).action, PreviewAction::ShowImage);
+  const PreviewPlan undecodable = PlanPreview(list, 0, true, "WEBP", {});
+  EXPECT_EQ(undecodable.action, PreviewAction::ShowIcon);
+  EXPECT_EQ(undecodable.fileTypeLine, "File Type: Photo Images");
+  // Only the later photo formats are looked up: a decoder for PDF changes nothing.
+  list.Reset({MakeRow("/p/doc.pdf", 0, 1, false, false)});
+  EXPECT_EQ(PlanPreview(list, 0, true, "PDF", {"PDF"}).action, PreviewAction::ShowIcon);
+}
+
 TEST(PreviewPlan, DoesNothingWithoutAFocusedRow) {
   ResultList list;
   EXPECT_EQ(PlanPreview(list, 0, true, "JPG").action, PreviewAction::Nothing);

@@ -13,6 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QHeaderView>
+#include <QLocale>
+#include <QScrollBar>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -224,7 +231,7 @@ TEST_F(Step3PanelTest, ManageMenuHasEveryEntryWithItsCaption) {
   for (QAction* action : menu->actions()) shown << (action->isSeparator() ? "-" : action->text());
   EXPECT_EQ(shown, (QStringList{"Open the Folder Containing this file", "Rename this file", "Delete this file",
                                 "-", "Select All", "Select None", "Select All Duplicates",
-                                "Clear Resolved Duplicates from the list", "-", "Export All Duplicates List to",
+                                "Select Duplicates Keeping", "Clear Resolved Duplicates from the list", "-", "Export All Duplicates List to",
                                 "-", "Copy Selected Files to Folder", "Move Selected Files to Folder",
                                 "Delete Selected Files"}));
   auto* exportMenu = menu->findChild<QMenu*>("mnuExportSelectedFile");
@@ -232,6 +239,12 @@ TEST_F(Step3PanelTest, ManageMenuHasEveryEntryWithItsCaption) {
   ASSERT_EQ(exportMenu->actions().size(), 2);
   EXPECT_EQ(exportMenu->actions()[0]->objectName(), "mnuExportClipboard");
   EXPECT_EQ(exportMenu->actions()[1]->text(), "*.TXT File");
+  auto* keepMenu = menu->findChild<QMenu*>("mnuSelectKeeping");
+  ASSERT_NE(keepMenu, nullptr);
+  QStringList keepShown;
+  for (QAction* action : keepMenu->actions()) keepShown << action->text();
+  EXPECT_EQ(keepShown, (QStringList{"The Newest File", "The Oldest File", "The Shortest Path",
+                                    "Files in Folder..."}));
   EXPECT_EQ(Action("mnuDeleteFile")->shortcut(), QKeySequence(Qt::Key_Delete));
 
   // An empty grid: the Manage button greys all entries.
@@ -330,6 +343,112 @@ TEST_F(Step3PanelTest, NothingElseStartsWhileABuildYields) {
   EXPECT_FALSE(panel->Rows().at(0).checked);
   EXPECT_TRUE(panel->Rows().at(1).checked);
   EXPECT_TRUE(Action("mnuSelectNone")->isEnabled());
+}
+
+TEST_F(Step3PanelTest, KeepRulesCheckWhatTheySay) {
+  const std::string backup = tree.writeFilled("files/Backup/deep/er/photo.jpg", 10, 'A');
+  const std::string photos = tree.writeFilled("files/Photos/photo.jpg", 10, 'A');
+  const std::string other = tree.writeFilled("files/PhotosOld/photo.jpg", 10, 'A');
+  const std::string lone1 = tree.writeFilled("files/Backup/b.txt", 20, 'B');
+  const std::string lone2 = tree.writeFilled("files/Other/b.txt", 20, 'B');
+  const auto setTime = [](const std::string& path, long seconds) {
+    struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  setTime(backup, 3000);
+  setTime(photos, 1000);
+  setTime(other, 2000);
+  setTime(lone1, 1000);
+  setTime(lone2, 5000);
+  Scan();
+  panel->FixDuplicates();
+  const auto checkedOf = [&](const std::string& path) -> bool { return Checks()[RowOf(path)]; };
+
+  Action("mnuKeepNewest")->trigger();
+  EXPECT_FALSE(checkedOf(backup));
+  EXPECT_TRUE(checkedOf(photos) && checkedOf(other) && checkedOf(lone1));
+  EXPECT_FALSE(checkedOf(lone2));
+
+  Action("mnuKeepOldest")->trigger();
+  EXPECT_FALSE(checkedOf(photos));
+  EXPECT_TRUE(checkedOf(backup) && checkedOf(other));
+  EXPECT_FALSE(checkedOf(lone1));
+
+  Action("mnuKeepShortestPath")->trigger();
+  EXPECT_FALSE(checkedOf(photos));
+  EXPECT_TRUE(checkedOf(backup) && checkedOf(other));
+
+  // Files in Folder: the group without a file there is left unchecked.
+  dialogs.folderAnswers.push_back(tree.path("files/Photos"));
+  Action("mnuKeepInFolder")->trigger();
+  EXPECT_FALSE(checkedOf(photos));
+  EXPECT_TRUE(checkedOf(backup) && checkedOf(other));
+  EXPECT_FALSE(checkedOf(lone1) || checkedOf(lone2));
+  EXPECT_EQ(dialogs.folderTitles.size(), 1u);
+
+  // Cancelling the folder dialog changes nothing.
+  const std::vector<bool> before = Checks();
+  Action("mnuKeepInFolder")->trigger();
+  EXPECT_EQ(Checks(), before);
+}
+
+TEST_F(Step3PanelTest, SizesAndPathsCanBeRead) {
+  const std::string name(60, 'n');
+  const std::string deep = "files/" + std::string(70, 'd') + "/" + std::string(70, 'e') + "/";
+  const std::string big = tree.writeFilled(deep + name + ".bin", 25 * 1024 * 1024, 'A');
+  tree.writeFilled("files/copy/" + name + ".bin", 25 * 1024 * 1024, 'A');
+  Scan();
+  panel->resize(849, 441);
+  panel->SetPathColumnWidth(300);
+  panel->FixDuplicates();
+  QTableView* grid = Grid();
+  const int row = RowOf(big);
+  ASSERT_GE(row, 0);
+
+  // The size shows whole, right-aligned, with the exact bytes in the tooltip.
+  const QModelIndex size = Cell(row, ResultColumn::Size);
+  const QString sizeText = size.data().toString();
+  EXPECT_EQ(sizeText, "25.0 MB");
+  EXPECT_GE(grid->columnWidth(static_cast<int>(ResultColumn::Size)),
+            grid->fontMetrics().horizontalAdvance("1023 bytes"));
+  EXPECT_TRUE(size.data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+  const QString tip = Cell(row, ResultColumn::Path).data(Qt::ToolTipRole).toString();
+  EXPECT_TRUE(tip.contains(QString::fromStdString(big)));
+  EXPECT_TRUE(tip.contains(QLocale().toString(26214400LL) + " bytes"));
+  EXPECT_EQ(grid->textElideMode(), Qt::ElideMiddle);
+
+  // Widening File Name narrows Path by as much; the hidden columns stay hidden.
+  const int path = static_cast<int>(ResultColumn::Path);
+  const int fileName = static_cast<int>(ResultColumn::FileName);
+  const int pathBefore = grid->columnWidth(path);
+  EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(fileName), QHeaderView::Interactive);
+  EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(path), QHeaderView::Fixed);
+  grid->horizontalHeader()->resizeSection(fileName, grid->columnWidth(fileName) + 40);
+  EXPECT_EQ(grid->columnWidth(path), pathBefore - 40);
+  EXPECT_TRUE(grid->isColumnHidden(static_cast<int>(ResultColumn::FullPath)));
+  // The width lives on through the next scan.
+  panel->ClearForNewScan();
+  panel->FixDuplicates();
+  EXPECT_EQ(grid->columnWidth(path), pathBefore - 40);
+  EXPECT_FALSE(grid->horizontalScrollBar()->isVisible() && grid->horizontalScrollBar()->maximum() > 0);
+}
+
+TEST_F(Step3PanelTest, ClearingEveryRowEmptiesThePreview) {
+  tree.writeFilled("files/a/one.txt", 10, 'A');
+  const std::string copy = tree.writeFilled("files/b/one.txt", 10, 'A');
+  Scan();
+  panel->FixDuplicates();
+  Focus(RowOf(copy));
+  auto* fileLine = panel->findChild<QPlainTextEdit*>("lblFile");
+  EXPECT_FALSE(fileLine->toPlainText().isEmpty());
+
+  dialogs.deleteAnswers = {platform::DeleteMethod::Permanent};
+  dialogs.yesNoAnswers = {true};
+  Action("mnuDeleteSelectedFiles")->trigger();
+  Action("mnuClearResolved")->trigger();
+  ASSERT_TRUE(panel->Rows().empty());
+  EXPECT_TRUE(fileLine->toPlainText().isEmpty());
+  EXPECT_TRUE(Line("lblModified").isEmpty());
 }
 
 }  // namespace

@@ -94,6 +94,13 @@ void MakeSampleTree(const QString& root) {
   WriteFile(root + "/Documents/Old/notes.txt", notes);
   WriteFile(root + "/Documents/report.txt", std::string(9000, 'r'));
   WriteFile(root + "/Documents/report-draft.txt", std::string(8999, 'r') + "x");
+  // Large copies and paths well over 150 characters, which the grid must
+  // still let the user read.
+  const std::string video(25 * 1024 * 1024, 'v');
+  const QString deep = root + "/Projects/google-cloud-sdk/lib/googlecloudsdk/third_party/apis/"
+                              "storage/v1/resources/generated/client/documentation/archive/2023";
+  WriteFile(deep + "/holiday-video-with-a-rather-long-descriptive-name.mp4", video);
+  WriteFile(root + "/Videos/holiday-video-with-a-rather-long-descriptive-name.mp4", video);
 }
 
 void Settle() {

@@ -175,6 +175,7 @@ class RenameDialog final : public QDialog {
     edit_->setGeometry(editLeft, 24, width() - 20 - editLeft, 24);
     edit_->setMaxLength(kMaxNewNameLength);
     edit_->installEventFilter(new RefusedCharacterFilter(edit_));
+    connect(edit_, &QLineEdit::returnPressed, this, [this] { Confirm(); });
     AddLabel(*this, "lblAreyousure", "Are you sure you want to rename the selected file?",
              QRect(20, 64, 380, 44), Qt::AlignCenter, true);
 

@@ -1,16 +1,50 @@
 #include "platform/qt/QtShell.h"
 
 #include <QByteArray>
-#include <QDesktopServices>
 #include <QFile>
+#include <QPointer>
+#include <QProcess>
 #include <QUrl>
+
+#include "paths/PathHelpers.h"
+#include "platform/Dialogs.h"
 
 namespace veltrix::platform {
 
+std::string OpenFailureMessage(const std::string& shownTarget) {
+  return "Could not open:\n" + shownTarget +
+         "\n\nNo program to open it was found. Install a file manager or a web browser, or open "
+         "it yourself.";
+}
+
+bool QtShell::RunOpener(const std::string& target, const std::string& shownTarget) {
+  auto* process = new QProcess();
+  process->setProgram(QStringLiteral("xdg-open"));
+  process->setArguments({QFile::decodeName(QByteArray::fromStdString(target))});
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  Dialogs* failures = failures_;
+  const auto report = [failures, shownTarget] {
+    if (failures != nullptr) failures->ShowInformation(OpenFailureMessage(shownTarget));
+  };
+  // The opener may keep running while the program it starts runs, so its
+  // end is awaited without blocking the window.
+  QObject::connect(process, &QProcess::finished, process,
+                   [process, report](int exitCode, QProcess::ExitStatus status) {
+                     process->deleteLater();
+                     if (status != QProcess::NormalExit || exitCode != 0) report();
+                   });
+  process->start(QIODevice::NotOpen);
+  if (!process->waitForStarted()) {
+    delete process;
+    report();
+    return false;
+  }
+  return true;
+}
+
 bool QtShell::OpenFolder(const std::string& folder) {
   if (folder.empty()) return false;
-  return QDesktopServices::openUrl(
-      QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder))));
+  return RunOpener(folder, paths::DisplayPath(folder));
 }
 
 bool QtShell::OpenUrl(const std::string& url) {
@@ -20,7 +54,7 @@ bool QtShell::OpenUrl(const std::string& url) {
                              address.scheme() == QLatin1String("http") ||
                              address.scheme() == QLatin1String("file");
   if (!address.isValid() || !isPageAddress) return false;
-  return QDesktopServices::openUrl(address);
+  return RunOpener(address.toString(QUrl::FullyEncoded).toStdString(), url);
 }
 
 }  // namespace veltrix::platform

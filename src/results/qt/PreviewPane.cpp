@@ -26,6 +26,7 @@
 #include <climits>
 #include <optional>
 
+#include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
 
 namespace veltrix::results {
@@ -102,6 +103,18 @@ QString FitIntoLines(const QString& text, const QPlainTextEdit& box) {
 }
 
 }  // namespace
+
+const DecodablePhotos& DecodableLaterPhotos() {
+  static const DecodablePhotos decodable = [] {
+    DecodablePhotos found;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+      const std::string upper = format.toUpper().toStdString();
+      if (formats::IsLaterPhotoExtension(upper)) found.insert(upper);
+    }
+    return found;
+  }();
+  return decodable;
+}
 
 QSize FitInto(const QSize& image, const QSize& area) {
   if (image.isEmpty() || area.isEmpty()) return {};

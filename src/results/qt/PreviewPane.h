@@ -50,6 +50,10 @@ class PreviewPane {
   QLabel* modified_;
 };
 
+/// The later photo formats (WEBP, HEIC, ...) this system's image library
+/// reads, asked once.
+const DecodablePhotos& DecodableLaterPhotos();
+
 /// The largest size of `image`'s shape that fits into `area`; an empty size
 /// when either is empty.
 QSize FitInto(const QSize& image, const QSize& area);

@@ -1,6 +1,7 @@
 #include "results/qt/ResultTableModel.h"
 
 #include <QColor>
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -23,6 +24,12 @@ QString ShownText(const ResultRow& row, ResultColumn column) {
     case ResultColumn::FullPath: return QString::fromStdString(paths::DisplayPath(row.fullPath));
     default: return QString::fromStdString(row.CellText(column));
   }
+}
+
+/// The full path and the exact size, for a cell too narrow to show them.
+QString ToolTipOf(const ResultRow& row) {
+  return QString::fromStdString(paths::DisplayPath(row.fullPath)) + QLatin1Char('\n') +
+         QLocale().toString(static_cast<qlonglong>(row.sizeBytes)) + QStringLiteral(" bytes");
 }
 
 bool IsCheckCell(const QModelIndex& index) {
@@ -60,6 +67,11 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     case Qt::CheckStateRole:
       if (!IsCheckCell(index) || !StyleOf(row).showsCheckBox) return {};
       return row.checked ? Qt::Checked : Qt::Unchecked;
+    case Qt::ToolTipRole:
+      return ToolTipOf(row);
+    case Qt::TextAlignmentRole:
+      if (index.column() != static_cast<int>(ResultColumn::Size)) return {};
+      return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     case Qt::BackgroundRole:
       return ToQColor(row.background);
     case Qt::ForegroundRole:

@@ -10,6 +10,7 @@
 #include <QSlider>
 
 #include "settings/SettingsModel.h"
+#include "paths/Formatters.h"
 #include "window/WindowLayout.h"
 
 namespace veltrix::settings {
@@ -19,6 +20,8 @@ namespace {
 constexpr double kExactWidth = 1740;
 constexpr double kClientWidth = 6375 + kExactWidth;
 constexpr double kClientHeight = 4710;
+/// Room at the slider's right for its value ("900,000 files").
+constexpr double kSliderValueWidth = 1500;
 
 constexpr std::array<AccuracyOption, 4> kOptionOrder = {
     AccuracyOption::Low, AccuracyOption::Moderate, AccuracyOption::High, AccuracyOption::Exact};
@@ -58,7 +61,13 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
   slider_->setSingleStep(1);
   slider_->setPageStep(5);
   slider_->setValue(kDesignedMaxResults);
-  Place(slider_, 1560, 360, 4300 + kExactWidth, 375);
+  Place(slider_, 1560, 360, 4300 + kExactWidth - kSliderValueWidth, 375);
+  sliderValue_ = new QLabel(frame);
+  sliderValue_->setObjectName(QStringLiteral("lblMaxResultsValue"));
+  sliderValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Place(sliderValue_, 1560 + 4300 + kExactWidth - kSliderValueWidth, 360, kSliderValueWidth, 375);
+  ShowSliderValue();
+  slider_->setAccessibleName(QStringLiteral("Max Results"));
 
   Place(Captioned<QLabel>("lblAccuracy", "Accuracy:", frame), 360, 1080, 1000, 255);
   auto* optionPanel = new QWidget(frame);
@@ -95,7 +104,10 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
   connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
 
   // Every change of a control reaches the model's working copy at once.
-  connect(slider_, &QSlider::valueChanged, this, [this] { TakeControls(); });
+  connect(slider_, &QSlider::valueChanged, this, [this] {
+    ShowSliderValue();
+    TakeControls();
+  });
   for (QRadioButton* option : options_) {
     connect(option, &QRadioButton::toggled, this, [this] { TakeControls(); });
   }
@@ -122,6 +134,10 @@ void SettingsDialog::ShowModelState() {
   hidden_->setChecked(state.chkHiddenFiles);
   readOnly_->setChecked(state.chkReadOnlyFiles);
   showing_ = false;
+}
+
+void SettingsDialog::ShowSliderValue() {
+  sliderValue_->setText(QString::fromStdString(paths::GroupedCount(slider_->value()) + " files"));
 }
 
 void SettingsDialog::TakeControls() {

@@ -11,6 +11,7 @@
 #include <array>
 
 class QCheckBox;
+class QLabel;
 class QRadioButton;
 class QSlider;
 
@@ -34,9 +35,12 @@ class SettingsDialog : public QDialog {
 
  private:
   void TakeControls();
+  void ShowSliderValue();
 
   SettingsModel& model_;
   QSlider* slider_ = nullptr;
+  /// The slider's value as a number of files, beside it.
+  QLabel* sliderValue_ = nullptr;
   std::array<QRadioButton*, 4> options_{};
   QCheckBox* crashProtection_ = nullptr;
   QCheckBox* zeroByte_ = nullptr;

@@ -1,6 +1,11 @@
 #include "window/qt/ClickableLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVariant>
 
 #include "window/qt/PictureStore.h"
@@ -14,9 +19,92 @@ void ShowPicture(QLabel& label, std::string_view name) {
 
 QString ShownPicture(const QLabel& label) { return label.property(kPictureProperty).toString(); }
 
+namespace {
+
+/// A ClickableLabel as assistive technology sees it: a button with a press
+/// action, named by its accessible name, else its tooltip, else its text.
+class ClickableLabelAccessible final : public QAccessibleWidget {
+ public:
+  explicit ClickableLabelAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
+    const auto* label = static_cast<const ClickableLabel*>(widget());
+    if (!label->accessibleName().isEmpty()) return label->accessibleName();
+    if (!label->toolTip().isEmpty()) return label->toolTip();
+    return label->text();
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) static_cast<ClickableLabel*>(widget())->Activate();
+  }
+};
+
+QAccessibleInterface* ClickableLabelFactory(const QString& className, QObject* object) {
+  if (className != QLatin1String("veltrix::window::ClickableLabel") || !object->isWidgetType()) {
+    return nullptr;
+  }
+  return new ClickableLabelAccessible(static_cast<QWidget*>(object));
+}
+
+bool IsActivationKey(const QKeyEvent& event) {
+  const auto modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  if (modifiers != Qt::NoModifier) return false;
+  return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter || event.key() == Qt::Key_Space;
+}
+
+}  // namespace
+
+QPoint PopupPoint(const QWidget& button) {
+  if (button.underMouse()) return QCursor::pos();
+  return button.mapToGlobal(QPoint(0, button.height()));
+}
+
+void InstallClickableLabelAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(ClickableLabelFactory);
+    return true;
+  }();
+  (void)installed;
+}
+
 ClickableLabel::ClickableLabel(const char* objectName, QWidget* parent) : QLabel(parent) {
   setObjectName(QString::fromLatin1(objectName));
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  InstallClickableLabelAccessibility();
+}
+
+void ClickableLabel::Activate() {
+  if (!isEnabled()) return;
+  emit pressed();
+  emit clicked();
+}
+
+void ClickableLabel::keyPressEvent(QKeyEvent* event) {
+  if (!IsActivationKey(*event)) {
+    QLabel::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  Activate();
+}
+
+void ClickableLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (!hasFocus()) return;
+  // The focus mark: a frame in the selection colour inside the picture's
+  // edge, plain enough to see on the blue toolbar and on white panels.
+  QPainter painter(this);
+  QPen pen(palette().color(QPalette::Highlight), 2, Qt::DashLine);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(rect().adjusted(1, 1, -2, -2));
+}
+
+bool ClickableLabel::event(QEvent* event) {
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
+  return QLabel::event(event);
 }
 
 ClickableLabel::ClickableLabel(const char* objectName, std::string_view picture, QWidget* parent)
@@ -28,6 +116,7 @@ ClickableLabel::ClickableLabel(const char* objectName, std::string_view picture,
 ClickableLabel* ClickableLabel::WithText(const char* objectName, const QString& text,
                                          QWidget* parent) {
   auto* label = new ClickableLabel(objectName, std::string_view(), parent);
+  label->setFocusPolicy(Qt::NoFocus);
   label->setProperty(kPictureProperty, QVariant());
   label->setText(text);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

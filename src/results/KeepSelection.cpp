@@ -1,0 +1,50 @@
+#include "results/KeepSelection.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "results/Summary.h"
+
+namespace veltrix::results {
+
+std::optional<std::int64_t> LstatModificationTimes::ModifiedNs(const ResultRow& row) {
+  struct stat status{};
+  if (::lstat(row.fullPath.c_str(), &status) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+void SelectDuplicatesKeeping(const Step3Context& context, const KeepRequest& request,
+                             ModificationTimes& times) {
+  ResultList& list = context.list;
+  if (list.empty()) return;
+  const bool needsTimes = request.rule == KeepRule::Newest || request.rule == KeepRule::Oldest;
+  std::vector<bool> checked(list.size(), false);
+  std::vector<KeepCandidate> group;
+  std::size_t first = 0;
+  while (first < list.size()) {
+    std::size_t end = first;
+    group.clear();
+    while (end < list.size() && list.at(end).group == list.at(first).group) {
+      const ResultRow& row = list.at(end);
+      std::optional<std::int64_t> modified;
+      if (needsTimes && !row.managed) modified = times.ModifiedNs(row);
+      group.push_back({row.fullPath, row.managed, modified});
+      ++end;
+    }
+    if (const auto marks = MarkGroup(group, request)) {
+      for (std::size_t i = 0; i < marks->size(); ++i) checked[first + i] = (*marks)[i] == KeepMark::Check;
+    }
+    first = end;
+  }
+  // The list is read whole before anything yields, so the marks belong to
+  // the rows they were made for.
+  for (std::size_t i = 0; i < list.size() && i < checked.size(); ++i) {
+    list.SetCheckedWithoutNotice(i, checked[i]);
+    context.yielder.Yield();
+  }
+  list.NotifyChanged(0, list.size() - 1);
+  UpdateStep3Summary(context);
+}
+
+}  // namespace veltrix::results

@@ -1,0 +1,37 @@
+#pragma once
+
+// "Select Duplicates Keeping": a keep-rule applied to every group of the
+// Step 3 list.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "results/KeepRules.h"
+#include "results/Step3Context.h"
+
+namespace veltrix::results {
+
+/// Where the keep-rules get a row's modification time from.
+class ModificationTimes {
+ public:
+  virtual ~ModificationTimes() = default;
+  /// Nanoseconds since the epoch, or none when it cannot be known.
+  virtual std::optional<std::int64_t> ModifiedNs(const ResultRow& row) = 0;
+};
+
+/// Asks the file system with lstat of the row's full path, so a link is
+/// judged by itself, never by what it points to.
+class LstatModificationTimes final : public ModificationTimes {
+ public:
+  std::optional<std::int64_t> ModifiedNs(const ResultRow& row) override;
+};
+
+/// Unchecks every row, then in each group checks the unresolved rows the rule
+/// does not keep. A group for which the rule has no choice stays unchecked.
+/// Resolved rows stay unchecked. Refreshes the summary; an empty list is left
+/// alone. Yields once per row.
+void SelectDuplicatesKeeping(const Step3Context& context, const KeepRequest& request,
+                             ModificationTimes& times);
+
+}  // namespace veltrix::results

@@ -1,0 +1,76 @@
+#include "window/ScanReport.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "paths/Formatters.h"
+#include "paths/PathHelpers.h"
+
+namespace veltrix::window {
+namespace {
+
+void AppendNamed(std::string& text, int count, const std::vector<std::string>& named) {
+  for (const std::string& path : named) text += "\n" + paths::DisplayPath(path);
+  const int unnamed = count - static_cast<int>(named.size());
+  if (unnamed > 0) text += fmt::format("\n... and {} more.", unnamed);
+}
+
+}  // namespace
+
+void ScanReport::Kind::Add(std::string_view path) {
+  ++count;
+  if (named.size() < kProblemsNamed) named.emplace_back(path);
+}
+
+void ScanReport::AddFolderError(std::string_view folder, std::string_view reason) {
+  if (reason == std::strerror(ENOENT)) return;
+  folders_.Add(folder);
+}
+
+void ScanReport::AddFileError(std::string_view path, std::string_view) { files_.Add(path); }
+
+std::optional<std::string> LimitMessage(scan::WalkEnd walkEnd, std::int64_t filesCollected) {
+  switch (walkEnd) {
+    case scan::WalkEnd::MaxResults:
+      return fmt::format(
+          "The search stopped after {} files because of the Max Results setting. Raise it in "
+          "Settings to search every file.",
+          paths::GroupedCount(filesCollected));
+    case scan::WalkEnd::TableFull:
+      return fmt::format(
+          "The search stopped after {} files because that is the most one search can hold. Search "
+          "fewer folders at a time to search every file.",
+          paths::GroupedCount(filesCollected));
+    default: return std::nullopt;
+  }
+}
+
+std::optional<std::string> ScanReport::Message(scan::WalkEnd walkEnd,
+                                               std::int64_t filesCollected) const {
+  std::vector<std::string> parts;
+  if (std::optional<std::string> limit = LimitMessage(walkEnd, filesCollected)) {
+    parts.push_back(std::move(*limit));
+  }
+  if (folders_.count > 0) {
+    std::string text = folders_.count == 1
+                           ? std::string("1 folder could not be read and was skipped:")
+                           : fmt::format("{} folders could not be read and were skipped:", folders_.count);
+    AppendNamed(text, folders_.count, folders_.named);
+    parts.push_back(std::move(text));
+  }
+  if (files_.count > 0) {
+    std::string text = files_.count == 1
+                           ? std::string("1 file could not be read and was skipped:")
+                           : fmt::format("{} files could not be read and were skipped:", files_.count);
+    AppendNamed(text, files_.count, files_.named);
+    parts.push_back(std::move(text));
+  }
+  if (parts.empty()) return std::nullopt;
+  std::string message = parts.front();
+  for (std::size_t i = 1; i < parts.size(); ++i) message += "\n\n" + parts[i];
+  return message;
+}
+
+}  // namespace veltrix::window

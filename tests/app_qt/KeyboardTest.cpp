@@ -1,0 +1,155 @@
+// The window driven by the keyboard alone, and what a screen reader is told.
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTest>
+
+#include "WindowTestSupport.h"
+#include "actions/qt/FileActionDialogs.h"
+#include "platform/qt/QtDialogs.h"
+#include "results/ResultRow.h"
+#include "settings/qt/SettingsDialog.h"
+
+namespace veltrix::testing {
+namespace {
+
+using KeyboardTest = WindowTest;
+
+/// Moves through an open menu with the arrow keys to `name` and presses Enter.
+void ChooseWithKeys(QMenu& menu, const char* name) {
+  for (int step = 0; step < 40; ++step) {
+    if (menu.activeAction() != nullptr && menu.activeAction()->objectName() == QLatin1String(name)) {
+      QTest::keyClick(&menu, Qt::Key_Return);
+      return;
+    }
+    QTest::keyClick(&menu, Qt::Key_Down);
+  }
+  ADD_FAILURE() << name << " not reached";
+}
+
+TEST_F(KeyboardTest, EveryPictureButtonTakesFocusAndIsAnnouncedAsANamedButton) {
+  Window().show();
+  int buttons = 0;
+  for (auto* label : Window().findChildren<window::ClickableLabel*>()) {
+    if (label->focusPolicy() == Qt::NoFocus) continue;
+    SCOPED_TRACE(label->objectName().toStdString());
+    ++buttons;
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->role(), QAccessible::Button);
+    EXPECT_FALSE(shown->text(QAccessible::Name).isEmpty());
+  }
+  EXPECT_GE(buttons, 20);
+}
+
+TEST_F(KeyboardTest, AddScanFixSelectAndDeleteWithoutTheMouse) {
+  WriteSettings("[Include]\nIncludeFormat=0\n");
+  files.write("photos/a.txt", "same");
+  files.write("photos/b.txt", "same");
+  Window().show();
+  QApplication::setActiveWindow(&Window());
+
+  // Enter in the path box adds the folder.
+  auto* path = Find<QLineEdit>("txtFolderPatch");
+  path->setFocus();
+  path->selectAll();
+  QTest::keyClicks(path, QString::fromStdString(files.path("photos")));
+  QTest::keyClick(path, Qt::Key_Return);
+  ASSERT_EQ(Find<QListWidget>("lstFolders")->count(), 1);
+
+  // Space on Scan, Enter on Fix.
+  QTest::keyClick(Find("imgScan"), Qt::Key_Space);
+  EXPECT_EQ(TextOf("lblStep2Message"), "Scan completed. Click on Step 3 to fix the duplicates.");
+  QTest::keyClick(Find("imgFix"), Qt::Key_Return);
+  auto* grid = Find<QTableView>("rptDuplicate");
+  ASSERT_EQ(grid->model()->rowCount(), 2);
+  EXPECT_TRUE(Find("picStep3")->isVisible());
+
+  // Ctrl+1 and Ctrl+3 switch the steps.
+  QTest::keyClick(&Window(), Qt::Key_1, Qt::ControlModifier);
+  EXPECT_TRUE(Find("picStep1")->isVisible());
+  QTest::keyClick(&Window(), Qt::Key_3, Qt::ControlModifier);
+  EXPECT_TRUE(Find("picStep3")->isVisible());
+
+  // The Manage button opens its menu under itself; the keys choose.
+  auto* manage = Find("imgManage");
+  auto* menu = Find<QMenu>("mnuManage");
+  QTest::keyClick(manage, Qt::Key_Return);
+  ASSERT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->pos().y(), manage->mapToGlobal(QPoint(0, manage->height())).y());
+  ChooseWithKeys(*menu, "mnuSelectAllDuplicates");
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_TRUE(grid->model()->index(1, 0).data(Qt::CheckStateRole) == Qt::Checked);
+
+  dialogs.deleteAnswers.push_back(platform::DeleteMethod::Permanent);
+  dialogs.yesNoAnswers.push_back(true);
+  QTest::keyClick(manage, Qt::Key_Space);
+  ChooseWithKeys(*menu, "mnuDeleteSelectedFiles");
+  EXPECT_FALSE(std::filesystem::exists(files.path("photos/b.txt")));
+  EXPECT_TRUE(std::filesystem::exists(files.path("photos/a.txt")));
+}
+
+TEST_F(KeyboardTest, ADisabledTabIgnoresItsKey) {
+  Window().show();
+  Find("imgStep2")->setEnabled(false);
+  QTest::keyClick(&Window(), Qt::Key_2, Qt::ControlModifier);
+  EXPECT_TRUE(Find("picStep1")->isVisible());
+}
+
+struct EscapeCase {
+  const char* dialog;
+  std::function<bool()> run;  // true when the dialog answered Yes / OK
+};
+
+TEST(EscapeAnswersNo, InTheProgramsOwnDialogs) {
+  EnsureQApplication();
+  platform::ScriptedDialogs inner;
+  const std::vector<EscapeCase> cases{
+      {"frmDelete", [] { return actions::RunDeleteDialog(nullptr).has_value(); }},
+      {"frmRename",
+       [&inner] {
+         return actions::RunRenameDialog(nullptr, "name.txt", nullptr, inner).has_value();
+       }},
+  };
+  for (const EscapeCase& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    WhenModalOpens(QString::fromLatin1(c.dialog),
+                   [](QWidget& shown) { QTest::keyClick(&shown, Qt::Key_Escape); });
+    EXPECT_FALSE(c.run());
+  }
+  // The message boxes: Escape is No.
+  platform::QtDialogs boxes(nullptr);
+  auto* poll = new QTimer(QCoreApplication::instance());
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      QTest::keyClick(box, Qt::Key_Escape);
+    }
+  });
+  poll->start();
+  EXPECT_FALSE(boxes.AskYesNo("Do you want to stop the search?"));
+}
+
+TEST(EnterAnswersYes, ThePictureButtonWithFocus) {
+  EnsureQApplication();
+  WhenModalOpens(QStringLiteral("frmDelete"), [](QWidget& shown) {
+    auto* yes = shown.findChild<QWidget*>(QStringLiteral("imgYes"));
+    yes->setFocus();
+    QTest::keyClick(yes, Qt::Key_Return);
+  });
+  EXPECT_EQ(actions::RunDeleteDialog(nullptr), platform::DeleteMethod::Recycle);
+}
+
+}  // namespace
+}  // namespace veltrix::testing
