@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ inline constexpr int kAccuracyExact = 0;
 
 /// Room in FileTable and DuplicateTable; the walk never collects more files.
 inline constexpr int kTableCapacity = 900002;
-/// Room in SearchFolderTable and ExcludeFolderTable.
+/// Room in SearchFolderTable and ExcludeFolderTable as the window's lists
+/// allow; a request may ask for more.
 inline constexpr int kFolderTableCapacity = 102;
 
 /// The settings a scan takes its own copy of when it starts.
@@ -35,6 +37,9 @@ struct ScanRequest {
   int formatCategory = 0;                   // lgFormat, 0 to 9
   ScanSettings settings;
   int readingThreads = 0;                   // threads reading files to compare: 0 for one per core
+  /// Room in each folder table for this scan: the command line sizes it for
+  /// the folders it was given, the window keeps the default.
+  std::size_t folderTableCapacity = kFolderTableCapacity;
 };
 
 }  // namespace veltrix::scan
