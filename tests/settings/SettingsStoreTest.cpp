@@ -85,7 +85,7 @@ TEST(SaveIni, CreatesTheFileAndRefusesEntriesThatWouldBreakIt) {
   EXPECT_FALSE(store.SaveIni("Set]tings", "Key", "x"));
   EXPECT_FALSE(store.SaveIni("Settings", "K=ey", "x"));
   EXPECT_EQ(readFile(tree.path("settings.ini")), "[SubFolder]\nisCheckSubFolders=True\n");
-  EXPECT_EQ(EntriesIn(tree.folder()), 1u);  // no temporary file left behind
+  EXPECT_EQ(EntriesIn(tree.folder()), 2u);  // settings.lock beside it, no temporary file left behind
 }
 
 TEST(SaveIni, FailedWriteInReadOnlyFolderKeepsTheOldFile) {

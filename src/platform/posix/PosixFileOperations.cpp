@@ -177,7 +177,7 @@ bool PosixFileOperations::MoveByCopy(const std::string& source, const std::strin
 
 bool PosixFileOperations::WriteFileReplacing(const std::string& path, std::string_view content) {
   if (path.empty()) return false;
-  return ReplaceFileAtomically(path, content);
+  return WriteToTarget(path, content).empty();
 }
 
 }  // namespace veltrix::platform
