@@ -78,6 +78,31 @@ TEST(SetIniValue, PlacesNewKeysAndSectionsAndKeepsEverythingElse) {
   }
 }
 
+TEST(SetIniValue, RewritingAnUnchangedValueIsByteIdentical) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"value that starts with a blank", "[S]\nK= v\n", " v"},
+      {"layout blanks after =", "[S]\nK =   v\n", "v"},
+      {"CR that ends the file", "[S]\r\nK=v\r", "v"},
+      {"CR that ends the file after another key", "[S]\r\nK=v\r\nL=w\r", "v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text;
+    for (int rewrite = 0; rewrite < 3; ++rewrite) text = SetIniValue(text, "S", "K", c.value);
+    EXPECT_EQ(text, c.text);
+  }
+  EXPECT_EQ(SetIniValue("[S]\nK=v\r", "S", "K", "w"), "[S]\nK=w\r");
+  EXPECT_EQ(SetIniValue("[S]\nK=v\r", "S", "L", "w"), "[S]\nK=v\r\nL=w\n");
+  EXPECT_EQ(SetIniValue("[S]\nK =  v\n", "S", "K", "  w"), "[S]\nK =  w\n");
+  EXPECT_FALSE(IsStorableEntry("S", " K", "v"));  // read back as "K": another key
+  EXPECT_FALSE(IsStorableEntry("S ", "K", "v"));
+}
+
 TEST(SaveIni, CreatesTheFileAndRefusesEntriesThatWouldBreakIt) {
   TempTree tree;
   SettingsStore store(tree.folder());
