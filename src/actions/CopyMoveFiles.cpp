@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "actions/ActionContext.h"
@@ -64,7 +66,13 @@ std::string UniqueTargetPath(platform::FileOperations& files, platform::Yielder&
   const std::string extension = paths::NameExtension(name);
   const std::string base = name.substr(0, name.size() - extension.size());
   for (int n = 1; n <= kMaxNumberedNames; ++n) {
-    std::string candidate = fmt::format("{}{}({}){}", folder, base, n, extension);
+    // The number must not push the name over NAME_MAX (the name would read
+    // as free and the copy fail): the stem gives way, cut between characters.
+    const std::string numbered = fmt::format("({}){}", n, extension);
+    if (numbered.size() >= NAME_MAX) return {};
+    std::size_t keep = std::min(base.size(), NAME_MAX - numbered.size());
+    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    std::string candidate = folder + base.substr(0, keep) + numbered;
     if (!files.Exists(candidate)) return candidate;
     yielder.Yield();
   }

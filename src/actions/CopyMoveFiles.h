@@ -21,8 +21,9 @@ inline constexpr int kMaxNumberedNames = 10000;
 /// `target` itself when its name is free; otherwise the first free name of the
 /// form "name(n).ext" (n from 1, numbered before the name's last dot, so
 /// "archive.tar.gz" becomes "archive.tar(1).gz"; a name without a dot becomes
-/// "name(1)"). "" when all numbered names are taken. Yields after each taken
-/// name.
+/// "name(1)"). A numbered name that would exceed NAME_MAX bytes has its stem
+/// shortened to fit. "" when all numbered names are taken, or when the number
+/// and extension alone do not fit. Yields after each taken name.
 std::string UniqueTargetPath(platform::FileOperations& files, platform::Yielder& yielder,
                              const std::string& target);
 

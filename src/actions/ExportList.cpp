@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileOperations.h"
 #include "platform/Yielder.h"
+#include "results/DuplicateListFormats.h"
 #include "results/ResultRow.h"
 #include "results/Step3Surface.h"
 
@@ -22,34 +23,6 @@ constexpr std::string_view kFailed =
 constexpr std::string_view kSaveTitle = "Export Duplicate List";
 constexpr std::string_view kSaveFilter = "Text File *.txt (*.txt)";
 
-/// Appends one row: a new group's header block, or the row's file line.
-class ListTextWriter {
- public:
-  explicit ListTextWriter(std::string_view lineEnd) : lineEnd_(lineEnd) {}
-
-  void Append(const results::ResultRow& row) {
-    std::string group = row.GroupText();
-    if (!started_ || group != previousGroup_) {
-      started_ = true;
-      text_.append(lineEnd_);
-      if (group != "0") text_.append(lineEnd_);
-      text_.append(fmt::format("Duplicate Group: {};     File size: {}", group, row.sizeText));
-      previousGroup_ = std::move(group);
-    }
-    text_.append(lineEnd_);
-    text_.append("    ");
-    text_.append(row.fullPath);
-  }
-
-  const std::string& text() const { return text_; }
-
- private:
-  std::string_view lineEnd_;
-  std::string text_;
-  std::string previousGroup_;
-  bool started_ = false;
-};
-
 void ReportFailure(ActionContext& context) {
   context.surface.SetStatusText(kFailed);
   context.dialogs.ShowInformation(kFailed);
@@ -57,13 +30,6 @@ void ReportFailure(ActionContext& context) {
 }
 
 }  // namespace
-
-std::string BuildDuplicateListText(const std::vector<results::ResultRow>& rows,
-                                   std::string_view lineEnd) {
-  ListTextWriter writer(lineEnd);
-  for (const results::ResultRow& row : rows) writer.Append(row);
-  return writer.text();
-}
 
 int ExportPercent(std::size_t done, std::size_t total) {
   if (total == 0) return 0;
@@ -85,7 +51,7 @@ void ExportDuplicateList(ActionContext& context, ExportMode mode, bool crashProt
   if (context.rows.empty()) return;
   context.surface.SetStatusText(kCreating);
 
-  ListTextWriter writer(kWindowsLineEnd);
+  results::DuplicateListTextWriter writer(kWindowsLineEnd);
   const std::size_t count = context.rows.size();
   for (std::size_t i = 0; i < count && i < context.rows.size(); ++i) {
     context.surface.SetStatusText(fmt::format("Creating list - {}%", ExportPercent(i, count)));

@@ -6,11 +6,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
-
-namespace veltrix::results {
-struct ResultRow;
-}
 
 namespace veltrix::actions {
 
@@ -20,14 +15,6 @@ enum class ExportMode { Clipboard, TextFile };
 
 inline constexpr std::string_view kWindowsLineEnd = "\r\n";
 
-/// The list as text: each group's block starts with a line end (two when the
-/// group is not "0"), then "Duplicate Group: G;     File size: S" (S from the
-/// group's first row) and one line per row: four spaces and the full path. The
-/// text ends right after the last path, without a line end. Paths are copied
-/// byte for byte.
-std::string BuildDuplicateListText(const std::vector<results::ResultRow>& rows,
-                                   std::string_view lineEnd);
-
 /// 100 * done / total, rounded to the nearest whole number, halves to even.
 int ExportPercent(std::size_t done, std::size_t total);
 
@@ -36,7 +23,8 @@ int ExportPercent(std::size_t done, std::size_t total);
 /// DisableCommands and EnableCommands.
 void ExportCommand(ActionContext& context, ExportMode mode, bool crashProtection);
 
-/// Builds the text and puts it on the clipboard or into the file chosen in the
+/// Builds the text list (results::DuplicateListTextWriter, "\r\n" line ends)
+/// and puts it on the clipboard or into the file chosen in the
 /// save dialog ("Export Duplicate List"), written through a temporary file and
 /// renamed into place, with a final line end. Shows progress and the outcome on
 /// the status line and refreshes the summary at the end, except when the list is

@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include <cstdio>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
@@ -156,6 +158,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     dataFolder_.strLogFolder = dataFolder_.strSettingsPath = services_.settingsFolder;
   }
   store_ = std::make_unique<settings::SettingsStore>(dataFolder_.strSettingsPath);
+  if (!store_->problem().empty()) std::fprintf(stderr, "veltrix: %s\n", store_->problem().c_str());
   settings_ = std::make_unique<settings::SettingsModel>(*store_);
 
   BuildToolbar();

@@ -55,7 +55,7 @@ class FolderListView : public QObject {
  public:
   FolderListView(QListWidget* list, actions::FolderList& folders, const char* menuName,
                  std::array<const char*, 3> actionNames, std::function<void()> add)
-      : QObject(list), list_(list), folders_(folders), menu_(new QMenu(list)) {
+      : QObject(list), list_(list), viewport_(list->viewport()), folders_(folders), menu_(new QMenu(list)) {
     menu_->setObjectName(QString::fromLatin1(menuName));
     const std::array<const char*, 3> captions = {"Add Folder", "Remove Folder", "Clear List"};
     const std::array<std::function<void()>, 3> commands = {
@@ -67,8 +67,17 @@ class FolderListView : public QObject {
     }
     folders_.SetChangeListener([this] { Refresh(); });
     list_->installEventFilter(this);
-    list_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     Refresh();
+  }
+
+  /// Stops watching the list. Must run before the list's destructor starts:
+  /// the viewport is deleted after the list has stopped being a list, and its
+  /// last events must not reach a filter that asks the list things.
+  void Detach() {
+    list_->removeEventFilter(this);
+    viewport_->removeEventFilter(this);
+    folders_.SetChangeListener({});
   }
 
   void RemoveSelected() {
@@ -85,7 +94,7 @@ class FolderListView : public QObject {
       RemoveSelected();
       return true;
     }
-    if (watched != list_->viewport()) return false;
+    if (watched != viewport_) return false;
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
       // The press leaves the selection alone: the menu acts on what was selected.
@@ -109,6 +118,7 @@ class FolderListView : public QObject {
   }
 
   QListWidget* list_;
+  QWidget* viewport_;
   actions::FolderList& folders_;
   QMenu* menu_;
 };
@@ -131,6 +141,11 @@ QGroupBox* MakeFrame(const char* name, std::string_view caption, QWidget* parent
 }
 
 }  // namespace
+
+Step1Panel::~Step1Panel() {
+  searchView_->Detach();
+  excludeView_->Detach();
+}
 
 Step1Panel::Step1Panel(Services services, QWidget* parent)
     : QWidget(parent), services_(services) {

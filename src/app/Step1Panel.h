@@ -44,6 +44,8 @@ class Step1Panel : public QWidget {
   };
 
   Step1Panel(Services services, QWidget* parent);
+  /// Detaches the folder list views before the lists they watch go away.
+  ~Step1Panel() override;
 
   /// lblIncludeFormats from the model's format choice.
   void ShowFormatCaption();

@@ -3,7 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -28,6 +32,13 @@ std::string FormatNames() {
   return names;
 }
 
+/// Why `given` can't be searched, in a few words: "no such folder: X" when
+/// nothing is there, otherwise the system's own wording.
+std::string FolderError(const std::string& given, int error) {
+  if (error == ENOENT) return "no such folder: " + given;
+  return "cannot open folder '" + given + "': " + std::strerror(error);
+}
+
 /// An absolute folder path ending in "/", or an error text.
 bool ResolveFolder(const std::string& given, std::string& folder, std::string& error) {
   std::error_code ec;
@@ -37,12 +48,12 @@ bool ResolveFolder(const std::string& given, std::string& folder, std::string& e
     return false;
   }
   const std::string text = absolute.lexically_normal().string();
-  const auto status = std::filesystem::status(text, ec);
-  if (ec || !std::filesystem::exists(status)) {
-    error = "no such folder: " + given;
+  struct stat info {};
+  if (::stat(text.c_str(), &info) != 0) {
+    error = FolderError(given, errno);
     return false;
   }
-  if (!std::filesystem::is_directory(status)) {
+  if (!S_ISDIR(info.st_mode)) {
     error = "not a folder: " + given;
     return false;
   }
@@ -74,7 +85,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
 
   app.add_option("FOLDER", folders, "Folders to search")->required();
   app.add_flag("-r,--recursive", options.request.includeSubFolders, "Search sub-folders");
-  app.add_option("-x,--exclude", excludes, "Leave out this folder and everything below it (repeatable)");
+  // One folder per -x, so the folders after it stay search folders.
+  app.add_option("-x,--exclude", excludes, "Leave out this folder and everything below it (repeatable)")
+      ->allow_extra_args(false);
   app.add_option("-f,--format", format, "Format category: a name or 0-9 (" + FormatNames() + ")");
   app.add_option("-a,--accuracy", accuracy,
                  "low, moderate or high compare sampled bytes; exact compares every byte (default)");
@@ -82,8 +95,12 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   app.add_flag("--zero-byte", settings.searchZeroByte, "Include zero-byte files");
   app.add_flag("--hidden", settings.searchHidden, "Include hidden files and folders (names beginning with '.')");
   app.add_flag("--read-only", settings.searchReadOnly, "Include read-only files");
-  app.add_flag("--json", options.json, "Machine-readable output");
-  app.add_option("-o,--output", options.outputFile, "Write the list to FILE instead of standard output");
+  auto* json = app.add_flag("--json", options.json, "Machine-readable output");
+  app.add_flag("-0,--null", options.nullSeparated,
+               "Each path followed by a NUL, each group by one more NUL; no headers")
+      ->excludes(json);
+  app.add_option("-o,--output", options.outputFile,
+                 "Write the list to FILE instead of standard output ('-': standard output)");
   auto* progress = app.add_flag("--progress", progressOn, "Show a progress line on stderr");
   app.add_flag("--no-progress", progressOff, "No progress line")->excludes(progress);
   app.add_flag("--walk-only", options.walkOnly,
@@ -129,6 +146,10 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     return fail("--max-results must be between 0 and " + std::to_string(scan::kTableCapacity));
   }
   settings.maxResults = static_cast<int>(maxResults);
+
+  // The command line has no list with a limit: the tables take every folder given.
+  options.request.folderTableCapacity =
+      std::max({static_cast<std::size_t>(scan::kFolderTableCapacity), folders.size(), excludes.size()});
 
   std::string error;
   for (const std::string& given : folders) {

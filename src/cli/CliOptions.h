@@ -11,7 +11,8 @@ namespace veltrix::cli {
 struct CliOptions {
   scan::ScanRequest request;
   bool json = false;
-  std::string outputFile;           // empty: standard output
+  bool nullSeparated = false;       // -0: paths ended by NUL, groups by one more
+  std::string outputFile;           // empty or "-": standard output
   std::optional<bool> progress;     // unset: on when stderr is a terminal
   bool walkOnly = false;            // benchmarks: walk and count, no comparison
 };

@@ -2,10 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "actions/ExportList.h"
 #include "platform/Yielder.h"
+#include "results/DuplicateListFormats.h"
 #include "results/ListBuilder.h"
-#include "results/ResultRow.h"
 #include "results/Step3Surface.h"
 
 namespace veltrix::cli {
@@ -20,26 +19,10 @@ std::vector<results::ResultRow> ListRows(const scan::DuplicateTable& duplicates)
   return rows.rows();
 }
 
-}  // namespace
-
-std::string DuplicateListText(const scan::DuplicateTable& duplicates) {
-  std::string text = actions::BuildDuplicateListText(ListRows(duplicates), "\n");
-  if (!text.empty()) text += "\n";
-  return text;
-}
-
-std::string DuplicateListJson(const scan::DuplicateTable& duplicates,
-                              const scan::ScanOutcome& outcome) {
-  nlohmann::json groups = nlohmann::json::array();
-  for (const results::ResultRow& row : ListRows(duplicates)) {
-    if (groups.empty() || groups.back()["group"] != row.group) {
-      groups.push_back({{"group", row.group}, {"size", row.sizeBytes}, {"files", nlohmann::json::array()}});
-    }
-    groups.back()["files"].push_back(row.fullPath);
-  }
+std::string JsonDocument(const std::vector<results::ResultRow>& rows, const scan::ScanOutcome& outcome) {
   const scan::ScanProgress& p = outcome.progress;
-  nlohmann::json document = {
-      {"groups", std::move(groups)},
+  const nlohmann::json document = {
+      {"groups", results::DuplicateListJsonGroups(rows)},
       {"counters",
        {{"files_scanned", p.filesScanned},
         {"duplicates", p.duplicates},
@@ -49,7 +32,33 @@ std::string DuplicateListJson(const scan::DuplicateTable& duplicates,
         {"elapsed_seconds", p.elapsedSeconds}}},
       {"aborted", outcome.end == scan::ScanEnd::Aborted},
   };
-  return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  // Every text in the document is valid UTF-8 (see PathJsonFields).
+  return document.dump(2) + "\n";
+}
+
+}  // namespace
+
+ListOutput DuplicateListOutput(const scan::DuplicateTable& duplicates,
+                               const scan::ScanOutcome& outcome, ListFormat format) {
+  const std::vector<results::ResultRow> rows = ListRows(duplicates);
+  ListOutput output;
+  switch (format) {
+    case ListFormat::Json:
+      output.text = JsonDocument(rows, outcome);
+      break;
+    case ListFormat::NullSeparated:
+      output.text = results::DuplicateListNullSeparated(rows);
+      break;
+    case ListFormat::Text: {
+      results::DuplicateListTextWriter writer("\n");
+      for (const results::ResultRow& row : rows) writer.Append(row);
+      output.text = writer.text();
+      if (!output.text.empty()) output.text += "\n";
+      output.quotedNames = writer.quotedAny();
+      break;
+    }
+  }
+  return output;
 }
 
 }  // namespace veltrix::cli

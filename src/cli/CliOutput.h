@@ -1,20 +1,28 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "results/ResultRow.h"
 #include "scan/DuplicateScanner.h"
 
 namespace veltrix::cli {
 
-/// The duplicate list exactly as the window exports it, with "\n" line ends
-/// and a final one: the rows in the window's order (groups by number, files by
-/// folder, then name), each group under a "Duplicate Group: " header. Paths
-/// are written as their exact bytes.
-std::string DuplicateListText(const scan::DuplicateTable& duplicates);
+enum class ListFormat { Text, Json, NullSeparated };
 
-/// The groups (number, size in bytes, files) and the final counters as JSON.
-/// Bytes of a path that are not valid UTF-8 show as U+FFFD.
-std::string DuplicateListJson(const scan::DuplicateTable& duplicates,
-                              const scan::ScanOutcome& outcome);
+/// The list veltrix-cli prints, and whether a name in it had to be quoted.
+struct ListOutput {
+  std::string text;
+  bool quotedNames = false;
+};
+
+/// The duplicate list in `format`, its rows in the window's order (groups by
+/// number, files by folder, then name):
+/// - Text: the window's export list with "\n" line ends and a final one;
+/// - Json: {"groups": [...], "counters": {...}, "aborted": bool}, the groups
+///   as results::DuplicateListJsonGroups writes them;
+/// - NullSeparated: results::DuplicateListNullSeparated.
+ListOutput DuplicateListOutput(const scan::DuplicateTable& duplicates,
+                               const scan::ScanOutcome& outcome, ListFormat format);
 
 }  // namespace veltrix::cli

@@ -4,6 +4,7 @@
 
 #include "paths/Formatters.h"
 #include "paths/PathHelpers.h"
+#include "results/DuplicateListFormats.h"
 
 namespace veltrix::cli {
 namespace {
@@ -31,9 +32,36 @@ void CliProgress::Draw(const scan::ScanProgress& p) {
 }
 
 void CliProgress::OnFolderError(std::string_view folder, std::string_view reason) {
-  Finish();
-  std::fprintf(stderr, "veltrix-cli: warning: cannot read %s: %.*s\n",
-               paths::DisplayPath(folder).c_str(), static_cast<int>(reason.size()), reason.data());
+  ++unreadableFolders_;
+  NoteUnreadable(folder, reason);
+}
+
+void CliProgress::OnFileError(std::string_view path, std::string_view reason) {
+  ++unreadableFiles_;
+  NoteUnreadable(path, reason);
+}
+
+void CliProgress::NoteUnreadable(std::string_view path, std::string_view reason) {
+  if (listed_.size() >= kListedPaths) return;
+  // Quoted like the list, so a name can't draw on the terminal.
+  listed_.push_back(results::ListTextPath(path) + ": " + std::string(reason));
+}
+
+void CliProgress::ReportUnreadable() const {
+  const std::size_t total = unreadableFolders_ + unreadableFiles_;
+  if (total == 0) return;
+  const auto counted = [](std::size_t n, const char* one, const char* many) {
+    return fmt::format("{} {}", n, n == 1 ? one : many);
+  };
+  std::string what;
+  if (unreadableFolders_ > 0) what = counted(unreadableFolders_, "folder", "folders");
+  if (unreadableFolders_ > 0 && unreadableFiles_ > 0) what += " and ";
+  if (unreadableFiles_ > 0) what += counted(unreadableFiles_, "file", "files");
+  std::string text = fmt::format("veltrix-cli: warning: {} could not be read and {} left out:\n", what,
+                                 total == 1 ? "was" : "were");
+  for (const std::string& line : listed_) text += "  " + line + "\n";
+  if (total > listed_.size()) text += fmt::format("  ... and {} more\n", total - listed_.size());
+  std::fputs(text.c_str(), stderr);
 }
 
 void CliProgress::Finish() {

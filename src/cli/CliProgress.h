@@ -3,13 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "scan/ScanObserver.h"
 
 namespace veltrix::cli {
 
-/// Shows the scan on stderr: warnings for unreadable folders always, and,
-/// when enabled, one progress line redrawn a few times a second at most.
+/// Shows the scan on stderr: when enabled, one progress line redrawn a few
+/// times a second at most; and, at the end, how many folders and files could
+/// not be read, with the first few of them.
 /// A stop request (Ctrl-C) is answered Yes without asking.
 class CliProgress : public scan::ScanObserver {
  public:
@@ -17,14 +19,25 @@ class CliProgress : public scan::ScanObserver {
   void OnProgress(const scan::ScanProgress& progress) override;
   void OnMessage(std::string_view) override {}
   void OnFolderError(std::string_view folder, std::string_view reason) override;
+  void OnFileError(std::string_view path, std::string_view reason) override;
   bool ConfirmStop() override { return true; }
   /// Clears the progress line, if one is shown.
   void Finish();
+  /// The warning about what could not be read, or nothing when all was read.
+  void ReportUnreadable() const;
+
+  /// How many paths of each kind the warning names.
+  static constexpr std::size_t kListedPaths = 5;
 
  private:
   void Draw(const scan::ScanProgress& progress);
 
+  void NoteUnreadable(std::string_view path, std::string_view reason);
+
   bool show_;
+  std::size_t unreadableFolders_ = 0;
+  std::size_t unreadableFiles_ = 0;
+  std::vector<std::string> listed_;  // "path: reason", the first few
   bool drawn_ = false;
   std::size_t lastWidth_ = 0;
   std::chrono::steady_clock::time_point lastDraw_{};

@@ -12,6 +12,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
 #include "cli/CliProgress.h"
+#include "paths/PathHelpers.h"
 #include "platform/posix/AtomicReplace.h"
 #include "platform/posix/ProcessLimits.h"
 #include "scan/DuplicateScanner.h"
@@ -31,19 +32,6 @@ void InstallInterruptHandler() {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -67,6 +55,7 @@ int main(int argc, char** argv) {
   const auto stages = options.walkOnly ? scan::ScanStages::WalkOnly : scan::ScanStages::WalkAndCompare;
   const scan::ScanOutcome outcome = scanner.RunScan(options.request, progress, yielder, clock, stages);
   progress.Finish();
+  progress.ReportUnreadable();
 
   if (outcome.walkEnd == scan::WalkEnd::MaxResults) {
     std::fprintf(stderr, "veltrix-cli: warning: stopped collecting at %zu files (--max-results)\n",
@@ -76,29 +65,30 @@ int main(int argc, char** argv) {
                  scanner.files().size());
   }
 
-  std::string text;
+  cli::ListOutput list;
   if (options.walkOnly) {
-    text = std::to_string(scanner.files().size()) + "\n";
-  } else if (options.json) {
-    text = cli::DuplicateListJson(scanner.duplicates(), outcome);
+    list.text = std::to_string(scanner.files().size()) + "\n";
   } else {
-    text = cli::DuplicateListText(scanner.duplicates());
+    const auto format = options.json            ? cli::ListFormat::Json
+                        : options.nullSeparated ? cli::ListFormat::NullSeparated
+                                                : cli::ListFormat::Text;
+    list = cli::DuplicateListOutput(scanner.duplicates(), outcome, format);
+  }
+  if (list.quotedNames) {
+    std::fprintf(stderr,
+                 "veltrix-cli: note: names with control characters are written in the $'...' form\n");
   }
 
   int status = 0;
-  if (options.outputFile.empty()) {
-    if (!WriteAll(STDOUT_FILENO, text)) {
-      std::fprintf(stderr, "veltrix-cli: cannot write the list: %s\n", std::strerror(errno));
-      status = 1;
-    }
-  } else {
-    // Through a temporary file renamed into place: a failed write never
-    // leaves half a list under the name.
-    if (!platform::ReplaceFileAtomically(options.outputFile, text)) {
-      std::fprintf(stderr, "veltrix-cli: cannot write %s: %s\n", options.outputFile.c_str(),
-                   std::strerror(errno));
-      status = 1;
-    }
+  const std::string target = options.outputFile.empty() ? "-" : options.outputFile;
+  // A regular file is replaced through a temporary file renamed into place, so
+  // a failed write never leaves half a list under the name; a device, FIFO or
+  // pipe is written into.
+  const std::string failure = platform::WriteToTarget(target, list.text);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "veltrix-cli: cannot write %s: %s\n",
+                 target == "-" ? "the list" : paths::DisplayPath(target).c_str(), failure.c_str());
+    status = 1;
   }
   if (outcome.end == scan::ScanEnd::Aborted) {
     std::fprintf(stderr, "Search aborted.\n");

@@ -70,39 +70,37 @@ bool IsSameOrInside(std::string_view path, std::string_view folder) {
   return path.size() >= folder.size() && path.substr(0, folder.size()) == folder;
 }
 
-namespace {
-
-/// The length of the valid UTF-8 sequence starting at `text[i]`, or 0 when the
-/// byte there does not start one (stray, overlong, surrogate, cut short).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
-  const auto c = static_cast<unsigned char>(text[i]);
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  const auto c = static_cast<unsigned char>(text[at]);
   std::size_t length = 0;
   if (c < 0x80) length = 1;
   else if ((c & 0xE0) == 0xC0 && c >= 0xC2) length = 2;
   else if ((c & 0xF0) == 0xE0) length = 3;
   else if ((c & 0xF8) == 0xF0 && c <= 0xF4) length = 4;
-  bool valid = length > 0 && i + length <= text.size();
-  for (std::size_t k = 1; valid && k < length; ++k) {
-    valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+  if (length == 0 || length > text.size() - at) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
   }
-  if (valid && length == 3) {
-    const auto c1 = static_cast<unsigned char>(text[i + 1]);
-    valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong, surrogates
-  }
-  if (valid && length == 4) {
-    const auto c1 = static_cast<unsigned char>(text[i + 1]);
-    valid = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
-  }
-  return valid ? length : 0;
+  const auto c1 = length > 1 ? static_cast<unsigned char>(text[at + 1]) : 0;
+  if (length == 3 && ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0))) return 0;  // overlong, surrogates
+  if (length == 4 && ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))) return 0;
+  return length;
 }
 
-}  // namespace
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8SequenceLength(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
 
 std::string DisplayPath(std::string_view path) {
   std::string out;
   out.reserve(path.size());
-  std::size_t i = 0;
-  while (i < path.size()) {
+  for (std::size_t i = 0; i < path.size();) {
     const std::size_t length = Utf8SequenceLength(path, i);
     if (length > 0) {
       out.append(path.substr(i, length));
@@ -113,15 +111,6 @@ std::string DisplayPath(std::string_view path) {
     }
   }
   return out;
-}
-
-bool IsValidUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = Utf8SequenceLength(text, i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
 }
 
 }  // namespace veltrix::paths

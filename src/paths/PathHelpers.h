@@ -5,6 +5,7 @@
 // but any bytes are kept); "/" is the only separator. Folder paths in lists and
 // tables end in "/".
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,10 +51,14 @@ bool IsInSearchFolders(std::string_view text, const std::vector<std::string>& se
 /// the comparison is exact, so "/data/" covers "/data/old/" but not "/database/".
 bool IsSameOrInside(std::string_view path, std::string_view folder);
 
+/// The length (1 to 4) of the valid UTF-8 sequence that starts at `text[at]`,
+/// or 0 when the byte there does not start one (a stray, overlong or
+/// surrogate sequence, or one cut off by the end of the text).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
+/// True when every byte of `text` belongs to a valid UTF-8 sequence.
+bool IsValidUtf8(std::string_view text);
+
 /// A path made fit to show: bytes that are not valid UTF-8 become U+FFFD.
 std::string DisplayPath(std::string_view path);
-
-/// True when `text` is valid UTF-8 throughout.
-bool IsValidUtf8(std::string_view text);
 
 }  // namespace veltrix::paths

@@ -38,8 +38,10 @@ class FileOperations {
   /// source; when the source can't be removed the copy is removed again and
   /// the move fails, so there are never two files.
   virtual bool MoveFile(const ScannedFile& source, const std::string& target) = 0;
-  /// Writes `content` to `path` through a temporary file in the same folder that
-  /// is renamed into place, replacing a file of that name.
+  /// Writes `content` to `path`: a regular file (or a missing one) through a
+  /// temporary file in the same folder that is renamed into place, replacing
+  /// a file of that name; a device or FIFO by writing into it. A link that
+  /// leads nowhere is refused.
   virtual bool WriteFileReplacing(const std::string& path, std::string_view content) = 0;
 };
 

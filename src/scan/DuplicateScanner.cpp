@@ -26,6 +26,8 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
   aborted_.store(false);
   files_.Clear();
   duplicates_.Clear();
+  searchFolders_ = FolderTable(request.folderTableCapacity);
+  excludeFolders_ = FolderTable(request.folderTableCapacity);
   BuildSearchFolderTable(request.searchFolders, request.includeSubFolders, searchFolders_);
   BuildExcludeFolderTable(request.excludeFolders, excludeFolders_);
 

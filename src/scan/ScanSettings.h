@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,8 @@ inline constexpr int kAccuracyExact = 0;
 
 /// Room in FileTable and DuplicateTable; the walk never collects more files.
 inline constexpr int kTableCapacity = 900002;
-/// Room in SearchFolderTable and ExcludeFolderTable.
+/// Room in SearchFolderTable and ExcludeFolderTable as the window's lists
+/// allow; a request may ask for more.
 inline constexpr int kFolderTableCapacity = 102;
 
 /// The settings a scan takes its own copy of when it starts.
@@ -40,6 +42,9 @@ struct ScanRequest {
   /// For tests: called with each folder's path just before the walk opens it,
   /// so a test can change the tree at exactly that moment.
   std::function<void(std::string_view folder)> beforeFolderOpen;
+  /// Room in each folder table for this scan: the command line sizes it for
+  /// the folders it was given, the window keeps the default.
+  std::size_t folderTableCapacity = kFolderTableCapacity;
 };
 
 }  // namespace veltrix::scan

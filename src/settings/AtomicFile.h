@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/posix/AtomicReplace.h"
+#include "platform/posix/FileDescriptor.h"
 
 namespace veltrix::settings {
 
@@ -21,11 +22,36 @@ struct FileContent {
   std::string bytes;  // empty unless state is Read
 };
 
-/// Reads a whole file. A folder, a file that can't be opened or read, and a
-/// file above kMaxSettingsFileBytes all count as Unreadable.
+/// Reads a whole file, opened without waiting (a FIFO never blocks). Anything
+/// but a regular file, a file that can't be opened or read, and a file above
+/// kMaxSettingsFileBytes all count as Unreadable.
 FileContent ReadWholeFile(const std::string& path);
 
 /// Writes settings.ini: see platform::ReplaceFileAtomically.
 using platform::ReplaceFileAtomically;
+
+/// What is under the name of settings.ini.
+enum class SettingsFileKind {
+  Absent,    // nothing: the file is created at the first save
+  Regular,   // a regular file, or a link to one
+  Unusable,  // a folder, FIFO, device, socket, a link to nothing, or not reachable
+};
+SettingsFileKind InspectSettingsFile(const std::string& path);
+
+/// An exclusive advisory lock (flock) on a lock file, created when missing,
+/// held for the object's life. Processes that take it around their
+/// read-modify-write of a file do not lose each other's changes.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  platform::FileDescriptor fd_;
+  bool locked_ = false;
+};
 
 }  // namespace veltrix::settings

@@ -77,6 +77,11 @@ std::vector<Line> SplitLines(std::string_view text) {
       ending = text.substr(body.size(), newline + 1 - body.size());
       text.remove_prefix(newline + 1);
     } else {
+      // A CR that ends the text is the start of a line break, not content.
+      if (body.ends_with('\r')) {
+        body.remove_suffix(1);
+        ending = text.substr(body.size());
+      }
       text = {};
     }
     lines.push_back(Classify(body, ending));
@@ -129,7 +134,8 @@ std::optional<std::string> FindIniValue(std::string_view text, std::string_view 
 
 bool IsStorableEntry(std::string_view section, std::string_view key, std::string_view value) {
   constexpr std::string_view kLineBreaks = "\r\n";
-  if (Trim(section).empty() || Trim(key).empty()) return false;
+  // Names are read back trimmed, so they must not begin or end with blanks.
+  if (section.empty() || key.empty() || Trim(section) != section || Trim(key) != key) return false;
   if (section.find_first_of("]\r\n") != std::string_view::npos) return false;
   if (key.find_first_of("=\r\n") != std::string_view::npos) return false;
   if (key.front() == '[' || key.front() == ';' || key.front() == '#') return false;
@@ -145,17 +151,29 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
   std::string out;
   out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
   if (text.starts_with(kUtf8Bom)) out += kUtf8Bom;
+  // A line that ended the text without a line break (or with a lone CR) gets
+  // a whole one when something follows it.
+  const auto completeEnding = [&](const Line& line) {
+    if (line.ending.empty()) out += newline;
+    if (line.ending == "\r") out += "\n";
+  };
   const auto endLine = [&](const Line& line) {
-    // A line that ended the text without a line break gets one when
-    // something follows it.
-    out += line.ending.empty() ? newline : line.ending;
+    out += line.ending;
+    completeEnding(line);
   };
 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
     if (where.keyLine == i) {
-      out += line.body.substr(0, line.valueStart);
-      out += value;
+      if (line.value == Trim(value)) {
+        out += line.body;  // the same value: the line stays byte for byte
+      } else {
+        // Blanks that begin the value are the value's own; the line's layout
+        // blanks after "=" are kept only when the value brings none.
+        const bool valueHasBlanks = !value.empty() && kBlanks.find(value.front()) != std::string_view::npos;
+        out += line.body.substr(0, valueHasBlanks ? line.body.find('=') + 1 : line.valueStart);
+        out += value;
+      }
       out += line.ending;
       continue;
     }
@@ -175,7 +193,7 @@ std::string SetIniValue(std::string_view text, std::string_view section, std::st
   if (where.keyLine || where.insertAfter) return out;
 
   if (!lines.empty()) {
-    if (lines.back().ending.empty()) out += newline;
+    completeEnding(lines.back());
     if (!Trim(lines.back().body).empty()) out += newline;
   }
   out.append("[").append(section).append("]").append(newline);

@@ -27,12 +27,14 @@ std::optional<std::string> FindIniValue(std::string_view text, std::string_view 
                                         std::string_view key);
 
 /// Whether `section`, `key` and `value` can be stored without breaking the
-/// file's structure (no line breaks, no "]" in the section, no "=" in the key,
-/// no empty names).
+/// file's structure and read back as stored (no line breaks, no "]" in the
+/// section, no "=" in the key, no empty names, no blanks around names).
 bool IsStorableEntry(std::string_view section, std::string_view key, std::string_view value);
 
-/// `text` with `key` in `section` set to `value`. An existing key's line keeps
-/// everything up to its "=" and gets the new value; a new key goes after the
+/// `text` with `key` in `section` set to `value`. An existing key's line that
+/// already holds the value (after trimming) stays byte for byte; otherwise it
+/// keeps everything up to its "=" (and the blanks after it, unless the value
+/// begins with blanks of its own) and gets the new value; a new key goes after the
 /// last non-blank line of the section; a new section is appended to the end.
 /// Every other line stays byte for byte. New lines end like the text's first
 /// line ("\r\n" or "\n"). The entry must be storable (IsStorableEntry).

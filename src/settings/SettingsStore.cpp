@@ -5,10 +5,17 @@
 
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
+#include "paths/PathHelpers.h"
 
 namespace veltrix::settings {
 
-SettingsStore::SettingsStore(std::string folder) : folder_(std::move(folder)) {}
+SettingsStore::SettingsStore(std::string folder) : folder_(std::move(folder)) {
+  if (folder_.empty()) return;
+  if (InspectSettingsFile(filePath()) == SettingsFileKind::Unusable) {
+    problem_ = paths::DisplayPath(filePath()) +
+               " is not a regular file; settings are neither read nor saved";
+  }
+}
 
 std::string SettingsStore::filePath() const {
   if (folder_.empty()) return {};
@@ -16,7 +23,7 @@ std::string SettingsStore::filePath() const {
 }
 
 std::string SettingsStore::ReadIni(std::string_view section, std::string_view key) const {
-  if (folder_.empty()) return {};
+  if (folder_.empty() || !problem_.empty()) return {};
   const FileContent file = ReadWholeFile(filePath());
   if (file.state != FileState::Read) return {};
   const std::optional<std::string> stored = FindIniValue(file.bytes, section, key);
@@ -37,14 +44,18 @@ bool SettingsStore::SaveIni(std::string_view section, std::string_view key,
 
 bool SettingsStore::SaveIniValues(
     std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues) {
-  if (folder_.empty()) return false;
+  if (folder_.empty() || !problem_.empty()) return false;
   const bool storable = std::ranges::all_of(keyValues, [&](const auto& entry) {
     return IsStorableEntry(section, entry.first, entry.second);
   });
   if (!storable) return false;
 
-  // A file that exists but can't be read in full is left alone: rewriting it
-  // from nothing would throw away whatever it holds.
+  const FileLock lock(folder_ + std::string(kSettingsLockName));
+  if (!lock.locked()) return false;
+  // Only a regular file is replaced; a file that exists but can't be read in
+  // full is left alone: rewriting it from nothing would throw away whatever
+  // it holds.
+  if (InspectSettingsFile(filePath()) == SettingsFileKind::Unusable) return false;
   FileContent file = ReadWholeFile(filePath());
   if (file.state == FileState::Unreadable) return false;
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <climits>
+
 #include "ActionFixture.h"
 
 namespace veltrix::actions {
@@ -34,6 +36,20 @@ TEST_F(CopyMoveFilesTest, UniqueTargetPathNumbersBeforeTheNamesLastDot) {
     SCOPED_TRACE(test.target);
     EXPECT_EQ(Unique(tree.path(test.target)), tree.path(test.expected));
   }
+}
+
+TEST_F(CopyMoveFilesTest, NumberedNamesOfALongestNameShortenTheStemAndTheCopyLands) {
+  const std::string stem(NAME_MAX - 4, 's');
+  const std::string source = tree.write("from/" + stem + ".txt", "copy me");
+  tree.write("to/" + stem + ".txt", "already here");
+  const std::string target = Unique(tree.path("to/" + stem + ".txt"));
+  EXPECT_EQ(target, tree.path("to/" + stem.substr(0, NAME_MAX - 7) + "(1).txt"));
+  EXPECT_TRUE(files.CopyFile(testing::ScannedNow(source), target));
+  EXPECT_EQ(testing::readFile(target), "copy me");
+
+  const std::string longExtension = "a." + std::string(NAME_MAX - 2, 'e');
+  tree.write("to/" + longExtension, "x");
+  EXPECT_EQ(Unique(tree.path("to/" + longExtension)), "");  // "(1)" and the extension alone are too long
 }
 
 TEST_F(CopyMoveFilesTest, UniqueTargetPathGivesUpWhenEveryNumberIsTaken) {

@@ -5,6 +5,7 @@
 
 #include "ActionFixture.h"
 #include "actions/OpenFolder.h"
+#include "results/DuplicateListFormats.h"
 
 namespace veltrix::actions {
 namespace {
@@ -21,14 +22,14 @@ class ExportListTest : public ActionTest {
 };
 
 TEST_F(ExportListTest, TextStartsGroupZeroWithOneLineEndAndOtherGroupsWithTwo) {
-  EXPECT_EQ(BuildDuplicateListText(rows.rows(), "\r\n"),
+  EXPECT_EQ(results::DuplicateListText(rows.rows(), "\r\n"),
             "\r\nDuplicate Group: 0;     File size: 1.50 KB\r\n    /a/x.jpg\r\n    /b/x.jpg"
             "\r\n\r\nDuplicate Group: 1;     File size: 12 bytes\r\n    /a/y.txt\r\n    /c/y\xff.txt");
 
   std::vector<results::ResultRow> withoutGroupZero(rows.rows().begin() + 2, rows.rows().end());
-  EXPECT_EQ(BuildDuplicateListText(withoutGroupZero, "\n"),
+  EXPECT_EQ(results::DuplicateListText(withoutGroupZero, "\n"),
             "\n\nDuplicate Group: 1;     File size: 12 bytes\n    /a/y.txt\n    /c/y\xff.txt");
-  EXPECT_EQ(BuildDuplicateListText({}, "\n"), "");
+  EXPECT_EQ(results::DuplicateListText({}, "\n"), "");
 }
 
 TEST_F(ExportListTest, PercentRoundsHalvesToEven) {
@@ -44,7 +45,7 @@ TEST_F(ExportListTest, ClipboardGetsTheTextWithoutAFinalLineEnd) {
   yielder.count = 0;
   auto context = Context();
   ExportDuplicateList(context, ExportMode::Clipboard, true);
-  EXPECT_EQ(clipboard.text, BuildDuplicateListText(rows.rows(), "\r\n"));
+  EXPECT_EQ(clipboard.text, results::DuplicateListText(rows.rows(), "\r\n"));
   EXPECT_EQ(dialogs.messages,
             std::vector<std::string>{"Duplicate files list copied to clipboard succesfully!"});
   EXPECT_TRUE(dialogs.informations.empty());
@@ -71,7 +72,7 @@ TEST_F(ExportListTest, FileGetsTheTextWithAFinalLineEndAndReplacesTheChosenFile)
   dialogs.saveAnswers = {path};
   auto context = Context();
   ExportDuplicateList(context, ExportMode::TextFile, false);
-  EXPECT_EQ(testing::readFile(path), BuildDuplicateListText(rows.rows(), "\r\n") + "\r\n");
+  EXPECT_EQ(testing::readFile(path), results::DuplicateListText(rows.rows(), "\r\n") + "\r\n");
   EXPECT_EQ(dialogs.saveTitles, std::vector<std::string>{"Export Duplicate List"});
   EXPECT_EQ(dialogs.messages,
             std::vector<std::string>{"Duplicate files list saved succesfully to: " + path});

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
+#include <thread>
+
 #include <filesystem>
 
 #include "paths/PathHelpers.h"
 #include "support/ScannedNow.h"
+#include "platform/posix/AtomicReplace.h"
 #include "support/TempTree.h"
 
 namespace veltrix::platform {
@@ -86,6 +90,71 @@ TEST(PosixFileOperationsOnlyTest, WriteFileReplacingKeepsAPrivateFilePrivateAndA
   struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(TemporaryName, NeverPushesANameOverNameMax) {
+  EXPECT_EQ(TemporaryNameFor("list.txt", 0xabc), ".list.txt.tmp-00000abc");
+  const std::string longest(NAME_MAX, 'n');
+  EXPECT_EQ(TemporaryNameFor(longest, 1).size(), static_cast<std::size_t>(NAME_MAX));
+  // Cut between characters: "\xC3\xA9" is one.
+  std::string accented;
+  while (accented.size() < NAME_MAX - 1) accented += "\xC3\xA9";
+  const std::string cut = TemporaryNameFor(accented, 1);
+  EXPECT_LE(cut.size(), static_cast<std::size_t>(NAME_MAX));
+  EXPECT_TRUE(paths::IsValidUtf8(cut));
+}
+
+enum class Target { Missing, Regular, LongName, Fifo, LinkToFifo };
+
+class WriteToTargetTest : public ::testing::TestWithParam<Target> {
+ protected:
+  testing::TempTree tree;
+};
+
+TEST_P(WriteToTargetTest, RegularFilesAreReplacedAndEverythingElseWrittenInto) {
+  std::string target = tree.path("list.txt");
+  const std::string fifo = tree.path("list.fifo");
+  switch (GetParam()) {
+    case Target::Missing: break;
+    case Target::Regular: tree.write("list.txt", "old content, longer than the new"); break;
+    case Target::LongName: target = tree.write(std::string(NAME_MAX, 'n'), "old"); break;
+    case Target::Fifo: target = fifo; break;
+    case Target::LinkToFifo: std::filesystem::create_symlink(fifo, target); break;
+  }
+  const bool isFifo = GetParam() == Target::Fifo || GetParam() == Target::LinkToFifo;
+  if (isFifo) ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string fromFifo;
+  std::thread reader([&] {
+    if (isFifo) fromFifo = testing::readFile(fifo);
+  });
+  EXPECT_EQ(WriteToTarget(target, "new"), "");
+  reader.join();
+
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(S_ISFIFO(info.st_mode), isFifo);
+  EXPECT_EQ(isFifo ? fromFifo : testing::readFile(target), "new");
+  EXPECT_EQ(std::filesystem::is_symlink(target), GetParam() == Target::LinkToFifo);
+  EXPECT_EQ(EntriesIn(tree.folder()), GetParam() == Target::LinkToFifo ? 2u : 1u);  // no temporary file left
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WriteToTargetTest,
+                         ::testing::Values(Target::Missing, Target::Regular, Target::LongName, Target::Fifo,
+                                           Target::LinkToFifo));
+
+TEST(WriteToTarget, RefusesALinkToNothingAndAFolder) {
+  testing::TempTree tree;
+  const std::string link = tree.path("list.txt");
+  std::filesystem::create_symlink(tree.path("gone/list.txt"), link);
+  EXPECT_EQ(WriteToTarget(link, "new"),
+            "it is a symbolic link to " + tree.path("gone/list.txt") +
+                ", which does not exist; the link is left as it is");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_FALSE(ReplaceFileAtomically(link, "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+
+  EXPECT_EQ(WriteToTarget(tree.mkdir("folder"), "new"), "Is a directory");
+  EXPECT_EQ(EntriesIn(tree.folder()), 2u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "results/DuplicateListFormats.h"
 #include "support/TempTree.h"
 
 extern char** environ;
@@ -152,6 +154,120 @@ TEST_F(Cli, InterruptWindsDownPrintsWhatWasFoundAndExits130) {
   if (run.status == 0) GTEST_SKIP() << "the scan finished before the interrupt arrived";
   EXPECT_EQ(run.status, 130);
   EXPECT_THAT(run.err, HasSubstr("Search aborted."));
+}
+
+TEST_F(Cli, EachExcludeTakesOneFolderAndTheRestAreSearched) {
+  TempTree h;
+  h.write("a/one.txt", "same");
+  h.write("ex/two.txt", "same");
+  h.write("b/three.txt", "same");
+  const CliRun run = RunCli(scratch, {"-r", h.path("a"), "-x", h.path("ex"), h.path("b")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("b/three.txt"));
+  EXPECT_THAT(run.out, ::testing::Not(HasSubstr("ex/two.txt")));
+  EXPECT_THAT(RunCli(scratch, {"--help"}).out, HasSubstr("repeatable"));
+}
+
+TEST_F(Cli, EveryFolderGivenIsHonouredBeyondTheWindowsLimit) {
+  TempTree many;
+  std::vector<std::string> args{"-r"};
+  for (int i = 0; i < 120; ++i) {
+    many.write("d" + std::to_string(i) + "/f.txt", "same");
+    many.write("ex" + std::to_string(i) + "/g.txt", "same");
+    args.push_back(many.path("d" + std::to_string(i)));
+    args.push_back("-x");
+    args.push_back(many.path("ex" + std::to_string(i)));
+  }
+  args.push_back(many.folder());
+  const CliRun run = RunCli(scratch, args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2 + 120);  // header block and 120 files
+  EXPECT_THAT(run.out, ::testing::Not(HasSubstr("g.txt")));
+}
+
+TEST_F(Cli, FoldersThatCantBeOpenedSayWhy) {
+  TempTree odd;
+  std::filesystem::create_symlink(odd.path("loop"), odd.path("loop"));
+  odd.write("file.txt", "x");
+  const std::pair<std::string, std::string> cases[] = {
+      {odd.path("loop"), "Too many levels of symbolic links"},
+      {odd.path("file.txt/below"), "Not a directory"},
+      {odd.path("missing"), "no such folder"},
+  };
+  for (const auto& [folder, message] : cases) {
+    const CliRun run = RunCli(scratch, {folder});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, HasSubstr(message));
+  }
+}
+
+TEST_F(Cli, NullOptionEndsPathsAndGroupsWithNul) {
+  const CliRun run = RunCli(scratch, {"-0", tree.path("big")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string big = tree.path("big");
+  EXPECT_EQ(run.out, big + "/one.bin" + std::string(1, '\0') + big + "/two.bin" + std::string(2, '\0'));
+  EXPECT_EQ(RunCli(scratch, {"-0", "--json", tree.folder()}).status, 2);
+}
+
+TEST_F(Cli, HostileNamesAreQuotedInTextAndExactInJson) {
+  TempTree h;
+  h.write("z\n    /tmp/victim/a.txt", "same");
+  h.write("x\xff", "same");
+  const CliRun text = RunCli(scratch, {"-r", h.folder()});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_THAT(text.out, HasSubstr("    $'" + h.folder() + "z\\n    /tmp/victim/a.txt'\n"));
+  EXPECT_THAT(text.out, HasSubstr("    " + h.folder() + "x\xff\n"));
+  EXPECT_THAT(text.out, ::testing::Not(HasSubstr("\n    /tmp/victim")));
+  EXPECT_EQ(std::count(text.err.begin(), text.err.end(), '\n'), 1);
+  EXPECT_THAT(text.err, HasSubstr("$'...' form"));
+
+  const auto json = nlohmann::json::parse(RunCli(scratch, {"-r", "--json", h.folder()}).out);
+  const auto& files = json["groups"][0]["files"];
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0]["path_bytes"], veltrix::results::EncodeBase64(h.folder() + "x\xff"));
+  EXPECT_EQ(files[1]["path"], h.folder() + "z\n    /tmp/victim/a.txt");
+  EXPECT_FALSE(files[1].contains("path_bytes"));
+}
+
+TEST_F(Cli, OutputTargetsAreWrittenIntoNotReplaced) {
+  const std::string fifo = scratch.path("list.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string fromFifo;
+  std::thread reader([&] { fromFifo = readFile(fifo); });
+  const CliRun toFifo = RunCli(scratch, {"-o", fifo, tree.path("big")});
+  reader.join();
+  EXPECT_EQ(toFifo.status, 0) << toFifo.err;
+  EXPECT_THAT(fromFifo, HasSubstr("big/two.bin"));
+  struct stat info {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  const std::string dangling = scratch.path("dangling.txt");
+  std::filesystem::create_symlink(scratch.path("nowhere/list.txt"), dangling);
+  const CliRun toDangling = RunCli(scratch, {"-o", dangling, tree.path("big")});
+  EXPECT_EQ(toDangling.status, 1);
+  EXPECT_THAT(toDangling.err, HasSubstr("does not exist; the link is left as it is"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+
+  const CliRun toStdout = RunCli(scratch, {"-o", "-", tree.path("big")});
+  EXPECT_EQ(toStdout.status, 0);
+  EXPECT_THAT(toStdout.out, HasSubstr("big/two.bin"));
+  EXPECT_FALSE(std::filesystem::exists(scratch.path("-")));
+}
+
+TEST_F(Cli, UnreadableFoldersAreCountedOnStderr) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  TempTree h;
+  for (int i = 0; i < 7; ++i) {
+    const std::string folder = h.mkdir("locked" + std::to_string(i));
+    h.write("locked" + std::to_string(i) + "/f.txt", "x");
+    ::chmod(folder.c_str(), 0);
+  }
+  const CliRun run = RunCli(scratch, {"-r", h.folder()});
+  for (int i = 0; i < 7; ++i) ::chmod(h.path("locked" + std::to_string(i)).c_str(), 0700);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.err, HasSubstr("warning: 7 folders could not be read and were left out:"));
+  EXPECT_THAT(run.err, HasSubstr("... and 2 more"));
 }
 
 TEST_F(Cli, HelpAndVersion) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -77,6 +78,31 @@ TEST(SetIniValue, PlacesNewKeysAndSectionsAndKeepsEverythingElse) {
   }
 }
 
+TEST(SetIniValue, RewritingAnUnchangedValueIsByteIdentical) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"value that starts with a blank", "[S]\nK= v\n", " v"},
+      {"layout blanks after =", "[S]\nK =   v\n", "v"},
+      {"CR that ends the file", "[S]\r\nK=v\r", "v"},
+      {"CR that ends the file after another key", "[S]\r\nK=v\r\nL=w\r", "v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text;
+    for (int rewrite = 0; rewrite < 3; ++rewrite) text = SetIniValue(text, "S", "K", c.value);
+    EXPECT_EQ(text, c.text);
+  }
+  EXPECT_EQ(SetIniValue("[S]\nK=v\r", "S", "K", "w"), "[S]\nK=w\r");
+  EXPECT_EQ(SetIniValue("[S]\nK=v\r", "S", "L", "w"), "[S]\nK=v\r\nL=w\n");
+  EXPECT_EQ(SetIniValue("[S]\nK =  v\n", "S", "K", "  w"), "[S]\nK =  w\n");
+  EXPECT_FALSE(IsStorableEntry("S", " K", "v"));  // read back as "K": another key
+  EXPECT_FALSE(IsStorableEntry("S ", "K", "v"));
+}
+
 TEST(SaveIni, CreatesTheFileAndRefusesEntriesThatWouldBreakIt) {
   TempTree tree;
   SettingsStore store(tree.folder());
@@ -85,7 +111,7 @@ TEST(SaveIni, CreatesTheFileAndRefusesEntriesThatWouldBreakIt) {
   EXPECT_FALSE(store.SaveIni("Set]tings", "Key", "x"));
   EXPECT_FALSE(store.SaveIni("Settings", "K=ey", "x"));
   EXPECT_EQ(readFile(tree.path("settings.ini")), "[SubFolder]\nisCheckSubFolders=True\n");
-  EXPECT_EQ(EntriesIn(tree.folder()), 1u);  // no temporary file left behind
+  EXPECT_EQ(EntriesIn(tree.folder()), 2u);  // settings.lock beside it, no temporary file left behind
 }
 
 TEST(SaveIni, FailedWriteInReadOnlyFolderKeepsTheOldFile) {
@@ -137,6 +163,72 @@ TEST(SettingsStore, WithoutFolderReadsNothingAndWritesNothing) {
   SettingsStore store("");
   EXPECT_EQ(store.ReadIni("Settings", "sldMaxResults"), "");
   EXPECT_FALSE(store.SaveIni("Settings", "sldMaxResults", "2000"));
+}
+
+enum class Occupant { Fifo, Folder, DanglingLink };
+
+class UnusableSettingsFile : public ::testing::TestWithParam<Occupant> {};
+
+TEST_P(UnusableSettingsFile, LeavesTheStoreInertAndIsNeverReplaced) {
+  TempTree tree;
+  const std::string ini = tree.path("settings.ini");
+  switch (GetParam()) {
+    case Occupant::Fifo: ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); break;
+    case Occupant::Folder: tree.mkdir("settings.ini"); break;
+    case Occupant::DanglingLink: std::filesystem::create_symlink(tree.path("gone.ini"), ini); break;
+  }
+  struct stat before {};
+  ASSERT_EQ(::lstat(ini.c_str(), &before), 0);
+
+  SettingsStore store(tree.folder());  // a FIFO must not hold this up
+  EXPECT_EQ(store.problem(), ini + " is not a regular file; settings are neither read nor saved");
+  EXPECT_EQ(store.ReadIni("Settings", "Key"), "");
+  EXPECT_FALSE(store.SaveIni("Settings", "Key", "value"));
+  if (GetParam() != Occupant::DanglingLink) {
+    EXPECT_EQ(ReadWholeFile(ini).state, FileState::Unreadable) << "opened without waiting";
+  }
+
+  struct stat after {};
+  ASSERT_EQ(::lstat(ini.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_FALSE(std::filesystem::exists(tree.path("gone.ini")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Occupants, UnusableSettingsFile,
+                         ::testing::Values(Occupant::Fifo, Occupant::Folder, Occupant::DanglingLink));
+
+TEST(SaveIni, TwoProcessesSavingAtOnceKeepEachOthersValues) {
+  TempTree tree;
+  constexpr int kProcesses = 4;
+  constexpr int kKeys = 25;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      SettingsStore store(tree.folder());
+      bool saved = true;
+      for (int k = 0; k < kKeys; ++k) {
+        saved = store.SaveIni("Settings", "p" + std::to_string(p) + "k" + std::to_string(k), "v") && saved;
+      }
+      ::_exit(saved ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  SettingsStore store(tree.folder());
+  int found = 0;
+  for (int p = 0; p < kProcesses; ++p) {
+    for (int k = 0; k < kKeys; ++k) {
+      found += store.ReadIni("Settings", "p" + std::to_string(p) + "k" + std::to_string(k)) == "v";
+    }
+  }
+  EXPECT_EQ(found, kProcesses * kKeys);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include <fmt/format.h>
@@ -30,13 +32,17 @@ bool WriteAll(int fd, std::string_view content) {
 }
 
 /// The file a write must replace: the target of a symbolic link, so the link
-/// itself survives.
-std::string ResolveTarget(const std::string& path) {
+/// itself survives. False (errno ENOENT) for a link that leads nowhere.
+bool ResolveTarget(const std::string& path, std::string& target) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    target = path;
+    return true;
+  }
   char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
+  if (::realpath(path.c_str(), resolved) == nullptr) return false;
+  target = resolved;
+  return true;
 }
 
 /// Creates a new file with a name no other file has, in `folder`. The mode
@@ -45,7 +51,7 @@ int CreateUniqueFile(const std::string& folder, const std::string& baseName, std
   std::random_device seed;
   std::mt19937 generator(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = fmt::format("{}.{}.tmp-{:08x}", folder, baseName, generator());
+    tempPath = folder + TemporaryNameFor(baseName, generator());
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -57,10 +63,30 @@ void SyncFolder(const std::string& folder) {
   if (dir.valid()) ::fsync(dir.get());
 }
 
+std::string Reason(int error) { return std::strerror(error); }
+
 }  // namespace
 
+std::string TemporaryNameFor(std::string_view fileName, unsigned tag) {
+  const std::string suffix = fmt::format(".tmp-{:08x}", tag);
+  const std::size_t room = NAME_MAX - 1 - suffix.size();  // 1 for the leading "."
+  std::size_t keep = std::min(fileName.size(), room);
+  // Cut between characters, not inside one.
+  while (keep > 0 && keep < fileName.size() && (static_cast<unsigned char>(fileName[keep]) & 0xC0) == 0x80) {
+    --keep;
+  }
+  return "." + std::string(fileName.substr(0, keep)) + suffix;
+}
+
 bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
-  const std::string target = ResolveTarget(path);
+  std::string target;
+  if (!ResolveTarget(path, target)) return false;
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
   const std::string folder = paths::GetFolderPart(target);
   const std::string baseName = paths::GetFileNamePart(target);
 
@@ -68,10 +94,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
   FileDescriptor temp(CreateUniqueFile(folder, baseName, tempPath));
   if (!temp.valid()) return false;
 
-  struct stat old {};
-  const bool keepMode = ::stat(target.c_str(), &old) == 0;
   const bool written = WriteAll(temp.get(), content) &&
-                       (!keepMode || ::fchmod(temp.get(), old.st_mode & 07777) == 0) &&
+                       (!exists || ::fchmod(temp.get(), old.st_mode & 07777) == 0) &&
                        ::fsync(temp.get()) == 0;
   const bool closed = temp.Close();
   if (!written || !closed || ::rename(tempPath.c_str(), target.c_str()) != 0) {
@@ -82,6 +106,55 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
   }
   SyncFolder(folder);
   return true;
+}
+
+std::string WriteToTarget(const std::string& target, std::string_view content) {
+  if (target == "-") return WriteAll(STDOUT_FILENO, content) ? std::string() : Reason(errno);
+  if (target.empty()) return Reason(ENOENT);
+
+  // Look at what the name leads to without opening it for writing: opening a
+  // FIFO would wait for a reader, and a regular file is not written in place.
+  FileDescriptor looked(::open(target.c_str(), O_PATH | O_CLOEXEC));
+  if (!looked.valid()) {
+    const int error = errno;
+    struct stat link {};
+    if (error == ENOENT && ::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      char pointee[PATH_MAX] = {};
+      const ssize_t length = ::readlink(target.c_str(), pointee, sizeof pointee - 1);
+      return fmt::format("it is a symbolic link to {}, which does not exist; the link is left as it is",
+                         paths::DisplayPath(length > 0 ? std::string_view(pointee, length) : "?"));
+    }
+    if (error != ENOENT) return Reason(error);
+    // Nothing there yet: created like a replaced file.
+    return ReplaceFileAtomically(target, content) ? std::string() : Reason(errno);
+  }
+  struct stat info {};
+  if (::fstat(looked.get(), &info) != 0) return Reason(errno);
+  if (S_ISREG(info.st_mode)) {
+    return ReplaceFileAtomically(target, content) ? std::string() : Reason(errno);
+  }
+  if (S_ISDIR(info.st_mode)) return Reason(EISDIR);
+
+  // A device, FIFO, pipe, terminal or socket: written into, never replaced.
+  // Opened again through the looked-at descriptor, so it is the same object.
+  const std::string reopen = fmt::format("/proc/self/fd/{}", looked.get());
+  int fd = ::open(reopen.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  // Without /proc: the name again, checked to be still the same object below.
+  if (fd < 0 && errno == ENOENT) fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  FileDescriptor out(fd);
+  struct stat opened {};
+  if (out.valid() && (::fstat(out.get(), &opened) != 0 || opened.st_dev != info.st_dev ||
+                      opened.st_ino != info.st_ino)) {
+    return "it changed while it was opened";
+  }
+  if (!out.valid()) {
+    const int error = errno;
+    if (S_ISSOCK(info.st_mode)) return "it is a socket, which can't be opened for writing";
+    return Reason(error);
+  }
+  if (!WriteAll(out.get(), content)) return Reason(errno);
+  if (!out.Close()) return Reason(errno);
+  return {};
 }
 
 }  // namespace veltrix::platform

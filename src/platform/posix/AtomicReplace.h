@@ -1,19 +1,38 @@
 #pragma once
 
-// Crash-safe replacement of a whole file: the new content is written to a
+// Writing a whole content to a file the user or the program named.
+//
+// A regular file is replaced crash-safely: the new content is written to a
 // temporary file beside it, flushed to disk and renamed over it, so the file
-// always holds either its old or its new content in full.
+// always holds either its old or its new content in full. Anything else that
+// can be opened for writing (a device, a FIFO, a terminal) is written into
+// directly and never replaced.
 
 #include <string>
 #include <string_view>
 
 namespace veltrix::platform {
 
-/// Replaces `path` with `content` as above. An existing file keeps its
-/// permission bits (a new one gets 0666 less the umask); when `path` is a
-/// symbolic link, the file it points to is replaced and the link stays. False
-/// on any failure (errno tells why), which leaves `path` untouched and removes
-/// the temporary file.
+/// Replaces the regular file `path`, or creates it when nothing is there, as
+/// above. An existing file keeps its permission bits (a new one gets 0666 less
+/// the umask); when `path` is a symbolic link, the file it points to is
+/// replaced and the link stays. False on any failure (errno tells why), which
+/// leaves `path` untouched and removes the temporary file; `path` naming
+/// something that is not a regular file (EINVAL) and a link to nothing
+/// (ENOENT) are failures too.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content);
+
+/// The temporary name ReplaceFileAtomically writes beside `fileName` (a name
+/// without folder), made from a random `tag`: ".NAME.tmp-TAG", with NAME cut
+/// (at a character boundary) so that the whole stays within NAME_MAX bytes.
+std::string TemporaryNameFor(std::string_view fileName, unsigned tag);
+
+/// Writes `content` to the output named `target`: "-" is standard output; a
+/// regular file (also through links) is replaced as ReplaceFileAtomically
+/// does; a name where nothing is is created the same way; anything else that
+/// opens for writing (device, FIFO, pipe, terminal) gets the content written
+/// into it. A link to nothing is refused and left as it is. Returns an empty
+/// text on success, else a short reason fit to follow "cannot write X: ".
+std::string WriteToTarget(const std::string& target, std::string_view content);
 
 }  // namespace veltrix::platform

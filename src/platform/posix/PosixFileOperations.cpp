@@ -202,7 +202,7 @@ bool PosixFileOperations::MoveByCopy(const ScannedFile& source, const ReachedFil
 
 bool PosixFileOperations::WriteFileReplacing(const std::string& path, std::string_view content) {
   if (path.empty()) return false;
-  return ReplaceFileAtomically(path, content);
+  return WriteToTarget(path, content).empty();
 }
 
 }  // namespace veltrix::platform
