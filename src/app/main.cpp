@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "BuildInfo.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindows.h"
 #include "platform/Clock.h"
