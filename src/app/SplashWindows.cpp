@@ -71,8 +71,15 @@ AboutDialog::AboutDialog(platform::Shell& shell, QWidget* owner)
                                      static_cast<qsizetype>(window::kAboutCaption.size())));
   setModal(true);
   auto* picture = new SplashPicture(shell, this);
-  const QSize client = Pixels(kAboutSize).size().expandedTo(picture->size());
+  auto* version = new QLabel(QString::fromStdString(window::SoftwareVersionText()), this);
+  version->setObjectName(QStringLiteral("lblVersion"));
+  version->setAlignment(Qt::AlignCenter);
+  QSize client = Pixels(kAboutSize).size().expandedTo(picture->size());
   picture->move((client.width() - picture->width()) / 2, 0);
+  // The version sits on a line of its own below the picture.
+  const int line = version->sizeHint().height() + 8;
+  version->setGeometry(0, client.height(), client.width(), line);
+  client.rheight() += line;
   setFixedSize(client);
 }
 

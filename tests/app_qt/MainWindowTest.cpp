@@ -111,6 +111,16 @@ TEST_F(WindowTest, MainMenuHoldsItsEntriesInOrder) {
   EXPECT_EQ(Action("mnuExit")->text(), "E&xit");
 }
 
+TEST_F(WindowTest, AboutShowsTheVersion) {
+  QString shown;
+  WhenModalOpens(QStringLiteral("frmAbout"), [&shown](QWidget& about) {
+    if (auto* version = about.findChild<QLabel*>(QStringLiteral("lblVersion"))) shown = version->text();
+    about.close();
+  });
+  Action("mnuAbout")->trigger();
+  EXPECT_EQ(shown.toStdString(), window::SoftwareVersionText());
+}
+
 // ---- Hover -----------------------------------------------------------------
 
 TEST_F(WindowTest, HoverHighlightsAndOnlyBackgroundSurfacesRestore) {
