@@ -66,7 +66,7 @@ header="Generated from packaging/completions/veltrix-cli.options; edit that tabl
 } >"$out/bash/veltrix-cli"
 
 # ---- zsh -------------------------------------------------------------------
-zsh_escape() {  # text inside [...] or between colons of an _arguments spec
+zsh_escape() {  # text inside [...] or between colons of an _arguments option
   local text="$1"
   text="${text//:/\\:}"
   printf '%s' "$text"
