@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Veltrix needs to build, test and run.
+# Installs the Debian 12 packages Veltrix needs to build, test, package and run.
+# dpkg-dev and file let CPack compute the package's Depends (dpkg-shlibdeps);
+# help2man writes the manual pages; the last three check the package.
 # Run as root (or through sudo).
 set -euo pipefail
 
@@ -9,6 +11,7 @@ packages=(
   qt6-gtk-platformtheme fonts-dejavu-core xdg-utils
   libxxhash-dev libcli11-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
+  dpkg-dev file help2man man-db appstream desktop-file-utils
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test.
+# Installs what is needed, builds, runs every test, then builds the Debian
+# package and checks it (installs it, tries it, removes it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -7,3 +8,5 @@ bash tools/build.sh
 build_dir="${VELTRIX_BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 600
+bash tools/package.sh
+bash tools/check-package.sh

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "BuildInfo.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindows.h"
 #include "platform/Clock.h"
@@ -16,6 +17,7 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtShell.h"
 #include "platform/qt/QtYielder.h"
+#include "window/StartOptions.h"
 #include "window/WindowTexts.h"
 
 namespace {
@@ -47,6 +49,16 @@ void CentreOnScreen(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  switch (veltrix::window::ReadStartRequest(argc, argv)) {
+    case veltrix::window::StartRequest::ShowHelp:
+      std::fputs(veltrix::window::StartHelpText().c_str(), stdout);
+      return EXIT_SUCCESS;
+    case veltrix::window::StartRequest::ShowVersion:
+      std::fputs(veltrix::window::StartVersionText().c_str(), stdout);
+      return EXIT_SUCCESS;
+    case veltrix::window::StartRequest::OpenWindow:
+      break;
+  }
   if (!DisplayAvailable()) {
     std::fputs("veltrix: no display found; set DISPLAY or use veltrix-cli\n", stderr);
     return EXIT_FAILURE;
@@ -55,6 +67,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Veltrix"));
   QApplication::setApplicationVersion(QStringLiteral(VELTRIX_VERSION));
+  // Lets the desktop match the window to its desktop entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(VELTRIX_APP_ID));
   // The exit timer ends the program, not the last window closing.
   QApplication::setQuitOnLastWindowClosed(false);
 

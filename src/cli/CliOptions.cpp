@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 
+#include "BuildInfo.h"
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
 

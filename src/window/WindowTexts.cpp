@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+#include "BuildInfo.h"
+
 namespace veltrix::window {
 
 std::string SoftwareVersionText() { return "Veltrix " VELTRIX_VERSION; }

@@ -111,6 +111,17 @@ TEST_F(WindowTest, MainMenuHoldsItsEntriesInOrder) {
   EXPECT_EQ(Action("mnuExit")->text(), "E&xit");
 }
 
+TEST_F(WindowTest, AboutShowsTheVersion) {
+  QString shown;
+  WhenModalOpens(QStringLiteral("frmAbout"), [&shown](QWidget& about) {
+    if (auto* text = about.findChild<QLabel*>(QStringLiteral("lblAbout"))) shown = text->text();
+    about.close();
+  });
+  Action("mnuAbout")->trigger();
+  EXPECT_NE(shown.toStdString().find(window::SoftwareVersionText()), std::string::npos) << shown.toStdString();
+  EXPECT_EQ(shown.toStdString().find("Loading"), std::string::npos);
+}
+
 // ---- Hover -----------------------------------------------------------------
 
 TEST_F(WindowTest, HoverHighlightsAndOnlyBackgroundSurfacesRestore) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "results/DuplicateListFormats.h"
+#include "BuildInfo.h"
 #include "support/TempTree.h"
 
 extern char** environ;
@@ -271,7 +272,9 @@ TEST_F(Cli, UnreadableFoldersAreCountedOnStderr) {
 }
 
 TEST_F(Cli, HelpAndVersion) {
-  EXPECT_EQ(RunCli(scratch, {"--version"}).status, 0);
+  const CliRun version = RunCli(scratch, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "veltrix-cli " VELTRIX_VERSION "\n");
   const CliRun help = RunCli(scratch, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, HasSubstr("--accuracy"));
