@@ -122,7 +122,9 @@ TEST_P(WriteToTargetTest, RegularFilesAreReplacedAndEverythingElseWrittenInto) {
     case Target::LinkToFifo: std::filesystem::create_symlink(fifo, target); break;
   }
   const bool isFifo = GetParam() == Target::Fifo || GetParam() == Target::LinkToFifo;
-  if (isFifo) ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  if (isFifo) {
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  }
   std::string fromFifo;
   std::thread reader([&] {
     if (isFifo) fromFifo = testing::readFile(fifo);

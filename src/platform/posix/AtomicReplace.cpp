@@ -9,27 +9,15 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include <fmt/format.h>
 
 #include "paths/PathHelpers.h"
 #include "platform/posix/FileDescriptor.h"
+#include "platform/posix/FileWriting.h"
 
 namespace veltrix::platform {
 namespace {
-
-bool WriteAll(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 /// The file a write must replace: the target of a symbolic link, so the link
 /// itself survives. False (errno ENOENT) for a link that leads nowhere.
@@ -45,38 +33,9 @@ bool ResolveTarget(const std::string& path, std::string& target) {
   return true;
 }
 
-/// Creates a new file with a name no other file has, in `folder`. The mode
-/// 0666 is narrowed by the umask as for any new file.
-int CreateUniqueFile(const std::string& folder, const std::string& baseName, std::string& tempPath) {
-  std::random_device seed;
-  std::mt19937 generator(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = folder + TemporaryNameFor(baseName, generator());
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-void SyncFolder(const std::string& folder) {
-  FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) ::fsync(dir.get());
-}
-
 std::string Reason(int error) { return std::strerror(error); }
 
 }  // namespace
-
-std::string TemporaryNameFor(std::string_view fileName, unsigned tag) {
-  const std::string suffix = fmt::format(".tmp-{:08x}", tag);
-  const std::size_t room = NAME_MAX - 1 - suffix.size();  // 1 for the leading "."
-  std::size_t keep = std::min(fileName.size(), room);
-  // Cut between characters, not inside one.
-  while (keep > 0 && keep < fileName.size() && (static_cast<unsigned char>(fileName[keep]) & 0xC0) == 0x80) {
-    --keep;
-  }
-  return "." + std::string(fileName.substr(0, keep)) + suffix;
-}
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
   std::string target;
@@ -90,21 +49,25 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
   const std::string folder = paths::GetFolderPart(target);
   const std::string baseName = paths::GetFileNamePart(target);
 
-  std::string tempPath;
-  FileDescriptor temp(CreateUniqueFile(folder, baseName, tempPath));
+  FileDescriptor folderFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folderFd.valid()) return false;
+  std::string tempName;
+  // 0666 narrowed by the umask, as for any new file.
+  FileDescriptor temp = CreateTemporaryAt(folderFd.get(), baseName, 0666, tempName);
   if (!temp.valid()) return false;
 
   const bool written = WriteAll(temp.get(), content) &&
                        (!exists || ::fchmod(temp.get(), old.st_mode & 07777) == 0) &&
                        ::fsync(temp.get()) == 0;
   const bool closed = temp.Close();
-  if (!written || !closed || ::rename(tempPath.c_str(), target.c_str()) != 0) {
+  if (!written || !closed ||
+      ::renameat(folderFd.get(), tempName.c_str(), folderFd.get(), baseName.c_str()) != 0) {
     const int error = errno;
-    ::unlink(tempPath.c_str());
+    ::unlinkat(folderFd.get(), tempName.c_str(), 0);
     errno = error;
     return false;
   }
-  SyncFolder(folder);
+  ::fsync(folderFd.get());
   return true;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/FileWriting.h"
+
 namespace veltrix::platform {
 
 /// Replaces the regular file `path`, or creates it when nothing is there, as
@@ -21,11 +23,6 @@ namespace veltrix::platform {
 /// something that is not a regular file (EINVAL) and a link to nothing
 /// (ENOENT) are failures too.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content);
-
-/// The temporary name ReplaceFileAtomically writes beside `fileName` (a name
-/// without folder), made from a random `tag`: ".NAME.tmp-TAG", with NAME cut
-/// (at a character boundary) so that the whole stays within NAME_MAX bytes.
-std::string TemporaryNameFor(std::string_view fileName, unsigned tag);
 
 /// Writes `content` to the output named `target`: "-" is standard output; a
 /// regular file (also through links) is replaced as ReplaceFileAtomically

@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -40,14 +44,21 @@ bool CopyContent(int from, int to) {
   }
 }
 
+std::string TemporaryNameFor(std::string_view fileName, unsigned tag) {
+  const std::string suffix = fmt::format(".tmp-{:08x}", tag);
+  const std::size_t room = NAME_MAX - 1 - suffix.size();  // 1 for the leading "."
+  std::size_t keep = std::min(fileName.size(), room);
+  // Cut between characters, not inside one.
+  while (keep > 0 && keep < fileName.size() && (static_cast<unsigned char>(fileName[keep]) & 0xC0) == 0x80) {
+    --keep;
+  }
+  return "." + std::string(fileName.substr(0, keep)) + suffix;
+}
+
 FileDescriptor CreateTemporaryAt(int folderFd, std::string_view name, mode_t mode, std::string& created) {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  // "." + at most 64 bytes of the name + "." + 16 digits + ".tmp": 86 bytes at most.
-  const std::string stem(name.substr(0, 64));
+  thread_local std::mt19937 random{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    std::string candidate = "." + stem + "." + suffix + ".tmp";
+    std::string candidate = TemporaryNameFor(name, static_cast<unsigned>(random()));
     FileDescriptor fd(::openat(folderFd, candidate.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
     if (fd.valid()) {

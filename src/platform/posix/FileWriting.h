@@ -20,9 +20,14 @@ inline bool WriteAll(int fd, std::string_view text) { return WriteAll(fd, text.d
 /// Copies everything readable from `from` to `to`.
 bool CopyContent(int from, int to);
 
-/// Creates a new, empty file under a fresh hidden temporary name in the open
-/// folder `folderFd`, derived from `name` but always short enough for the file
-/// system. `created` receives the temporary name.
+/// The temporary name written beside `fileName` (a name without folder), made
+/// from a random `tag`: ".NAME.tmp-TAG", with NAME cut (at a character
+/// boundary) so that the whole stays within NAME_MAX bytes.
+std::string TemporaryNameFor(std::string_view fileName, unsigned tag);
+
+/// Creates a new, empty file under a fresh TemporaryNameFor(name) in the open
+/// folder `folderFd`; never follows or replaces anything. `created` receives
+/// the temporary name.
 FileDescriptor CreateTemporaryAt(int folderFd, std::string_view name, mode_t mode, std::string& created);
 
 }  // namespace veltrix::platform
