@@ -22,6 +22,8 @@ class Yielder;
 
 namespace veltrix::actions {
 
+class ActionLog;
+
 /// Window-level steps the commands run at fixed points; the window supplies
 /// them (its command rules, summary line and list clearing). An empty function
 /// is skipped.
@@ -46,6 +48,8 @@ struct ActionContext {
   platform::Shell& shell;
   platform::Yielder& yielder;
   CommandHooks hooks;
+  /// Where every removal is recorded; none records nothing (tests).
+  ActionLog* log = nullptr;
 };
 
 inline void RunHook(const std::function<void()>& hook) {

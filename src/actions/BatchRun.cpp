@@ -5,34 +5,22 @@
 #include "results/ResultRow.h"
 
 namespace veltrix::actions {
-namespace {
 
-/// Puts the grid back in place of the bar and the banner, however the run ends.
-class BatchScreen {
- public:
-  BatchScreen(results::Step3Surface& surface, results::Banner banner, std::size_t maximum)
-      : surface_(surface), maximum_(static_cast<long>(maximum)) {
-    surface_.SetProgressPosition(0);
-    surface_.SetProgressMaximum(maximum_);
-    surface_.SetProgressVisible(true);
-    surface_.SetGridVisible(false);
-    surface_.ShowBanner(banner);
-  }
-  ~BatchScreen() {
-    surface_.SetProgressPosition(static_cast<double>(maximum_));
-    surface_.SetGridVisible(true);
-    surface_.ShowBanner(results::Banner::None);
-    surface_.SetProgressVisible(false);
-  }
-  BatchScreen(const BatchScreen&) = delete;
-  BatchScreen& operator=(const BatchScreen&) = delete;
+BatchScreen::BatchScreen(results::Step3Surface& surface, results::Banner banner, std::size_t maximum)
+    : surface_(surface), maximum_(static_cast<long>(maximum)) {
+  surface_.SetProgressPosition(0);
+  surface_.SetProgressMaximum(maximum_);
+  surface_.SetProgressVisible(true);
+  surface_.SetGridVisible(false);
+  surface_.ShowBanner(banner);
+}
 
- private:
-  results::Step3Surface& surface_;
-  long maximum_;
-};
-
-}  // namespace
+BatchScreen::~BatchScreen() {
+  surface_.SetProgressPosition(static_cast<double>(maximum_));
+  surface_.SetGridVisible(true);
+  surface_.ShowBanner(results::Banner::None);
+  surface_.SetProgressVisible(false);
+}
 
 std::size_t RunBatch(ActionContext& context, results::Banner banner, std::size_t maximum,
                      const std::function<bool(const platform::ScannedFile& file)>& act) {

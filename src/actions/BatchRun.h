@@ -11,6 +11,20 @@ namespace veltrix::actions {
 
 struct ActionContext;
 
+/// The grid hidden behind a banner and the list bar shown while a batch runs;
+/// the grid comes back however the run ends.
+class BatchScreen {
+ public:
+  BatchScreen(results::Step3Surface& surface, results::Banner banner, std::size_t maximum);
+  ~BatchScreen();
+  BatchScreen(const BatchScreen&) = delete;
+  BatchScreen& operator=(const BatchScreen&) = delete;
+
+ private:
+  results::Step3Surface& surface_;
+  long maximum_;
+};
+
 /// Runs `act` on the scanned file of every checked, unresolved row in grid order,
 /// with the grid hidden behind `banner` and the list bar showing the row index
 /// against `maximum`. A row whose file was handled becomes resolved; a failure

@@ -8,6 +8,7 @@
 
 #include "actions/ActionContext.h"
 #include "actions/BatchRun.h"
+#include "actions/RemovalBatch.h"
 #include "results/Selection.h"
 #include "paths/PathHelpers.h"
 #include "platform/Dialogs.h"
@@ -94,9 +95,17 @@ void CopyCheckedFiles(ActionContext& context, const std::string& folder) {
 }
 
 void MoveCheckedFiles(ActionContext& context, const std::string& folder) {
-  TransferCheckedFiles(context, folder, kMove, [&](const platform::ScannedFile& source, const std::string& target) {
-    return context.files.MoveFile(source, target);
-  });
+  // A move takes the file from its place, so it is checked like a removal.
+  const RemovalReport report = RemoveCheckedRows(
+      context, {"move", kMove.banner}, results::CountSelectedRows(context.rows),
+      [&](const platform::ScannedFile& source) -> std::optional<std::string> {
+        const std::string target = UniqueTargetPath(
+            context.files, context.yielder, folder + paths::GetFileNamePart(std::string(source.path)));
+        if (target.empty() || !context.files.MoveFile(source, target)) return std::nullopt;
+        return target;
+      });
+  if (report.done > 0) context.dialogs.ShowInformation(kMove.done);
+  if (!report.skipped.empty()) context.dialogs.ShowInformation(SkippedFilesMessage(report.skipped));
 }
 
 }  // namespace veltrix::actions

@@ -4,6 +4,7 @@
 
 #include "actions/ActionContext.h"
 #include "actions/BatchRun.h"
+#include "actions/RemovalBatch.h"
 #include "results/Selection.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOperations.h"
@@ -28,13 +29,44 @@ void RunChosenMethod(ActionContext& context, platform::DeleteMethod method, bool
   }
 }
 
-void DeleteCheckedWith(ActionContext& context,
-                       const std::function<bool(const platform::ScannedFile&)>& remove) {
+constexpr RemovalKind kTrashing{"trash", results::Banner::DeletingFiles};
+constexpr RemovalKind kDeleting{"delete", results::Banner::DeletingFiles};
+
+RemoveAct TrashAct(ActionContext& context) {
+  return [&context](const platform::ScannedFile& file) -> std::optional<std::string> {
+    std::string trashedAs;
+    if (!SendToRecycleBin(context.files, context.trash, file, &trashedAs)) return std::nullopt;
+    return trashedAs;
+  };
+}
+
+RemoveAct DeleteAct(ActionContext& context) {
+  return [&context](const platform::ScannedFile& file) -> std::optional<std::string> {
+    if (!DeletePermanently(context.files, file)) return std::nullopt;
+    return std::string();
+  };
+}
+
+void DeleteCheckedWith(ActionContext& context, const RemovalKind& kind, const RemoveAct& remove) {
   const std::size_t maximum = results::CountCheckedRows(context.rows, context.yielder);
-  const std::size_t deleted =
-      RunBatch(context, results::Banner::DeletingFiles, maximum, remove);
+  const RemovalReport report = RemoveCheckedRows(context, kind, maximum, remove);
   // One text for both methods, the trash included.
-  if (deleted > 0) context.dialogs.ShowInformation(kDeleted);
+  if (report.done > 0) context.dialogs.ShowInformation(kDeleted);
+  if (!report.skipped.empty()) context.dialogs.ShowInformation(SkippedFilesMessage(report.skipped));
+}
+
+/// The focused row's file through `remove`: the success text, the reason it
+/// was left in place, or the failure text.
+void RemoveFocusedWith(ActionContext& context, const RemovalKind& kind, const RemoveAct& remove,
+                       std::string_view success) {
+  std::optional<SkippedFile> skipped;
+  if (RemoveFocusedRow(context, kind, remove, skipped)) {
+    context.dialogs.ShowInformation(success);
+  } else if (skipped) {
+    context.dialogs.ShowInformation(SkippedFilesMessage({*skipped}));
+  } else {
+    context.dialogs.ShowInformation(kDeleteFailed);
+  }
 }
 
 }  // namespace
@@ -62,9 +94,9 @@ void DeleteSelectedFiles(ActionContext& context) {
 }
 
 bool SendToRecycleBin(platform::FileOperations& files, platform::Trash& trash,
-                      const platform::ScannedFile& file) {
+                      const platform::ScannedFile& file, std::string* trashedAs) {
   if (files.Check(file) != platform::FileState::Unchanged) return false;
-  return trash.MoveToTrash(file);
+  return trash.MoveToTrash(file, trashedAs);
 }
 
 bool DeletePermanently(platform::FileOperations& files, const platform::ScannedFile& file) {
@@ -73,35 +105,15 @@ bool DeletePermanently(platform::FileOperations& files, const platform::ScannedF
 }
 
 void RecycleFocusedFile(ActionContext& context) {
-  const std::optional<std::size_t> focused = context.rows.focused();
-  if (!focused || !SendToRecycleBin(context.files, context.trash, context.rows.at(*focused).Scanned())) {
-    context.dialogs.ShowInformation(kDeleteFailed);
-    return;
-  }
-  context.dialogs.ShowInformation(kSentToTrash);
-  if (*focused < context.rows.size()) context.rows.SetManaged(*focused);
+  RemoveFocusedWith(context, kTrashing, TrashAct(context), kSentToTrash);
 }
 
 void DeleteFocusedFile(ActionContext& context) {
-  const std::optional<std::size_t> focused = context.rows.focused();
-  if (!focused || !DeletePermanently(context.files, context.rows.at(*focused).Scanned())) {
-    context.dialogs.ShowInformation(kDeleteFailed);
-    return;
-  }
-  context.rows.SetManaged(*focused);
-  context.dialogs.ShowInformation(kDeleted);
+  RemoveFocusedWith(context, kDeleting, DeleteAct(context), kDeleted);
 }
 
-void RecycleCheckedFiles(ActionContext& context) {
-  DeleteCheckedWith(context, [&](const platform::ScannedFile& file) {
-    return SendToRecycleBin(context.files, context.trash, file);
-  });
-}
+void RecycleCheckedFiles(ActionContext& context) { DeleteCheckedWith(context, kTrashing, TrashAct(context)); }
 
-void DeleteCheckedFiles(ActionContext& context) {
-  DeleteCheckedWith(context, [&](const platform::ScannedFile& file) {
-    return DeletePermanently(context.files, file);
-  });
-}
+void DeleteCheckedFiles(ActionContext& context) { DeleteCheckedWith(context, kDeleting, DeleteAct(context)); }
 
 }  // namespace veltrix::actions

@@ -29,7 +29,7 @@ void DeleteSelectedFiles(ActionContext& context);
 /// Moves the scanned file to the trash; false when it is gone or changed
 /// since the scan.
 bool SendToRecycleBin(platform::FileOperations& files, platform::Trash& trash,
-                      const platform::ScannedFile& file);
+                      const platform::ScannedFile& file, std::string* trashedAs = nullptr);
 /// Removes the file for good. A write-protected file (owner may not write it)
 /// is refused, as its message to the user says.
 bool DeletePermanently(platform::FileOperations& files, const platform::ScannedFile& file);

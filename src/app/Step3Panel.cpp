@@ -23,6 +23,7 @@
 #include <string>
 
 #include "actions/ActionContext.h"
+#include "actions/ActionLog.h"
 #include "actions/CopyMoveFiles.h"
 #include "actions/DeleteFiles.h"
 #include "actions/ExportList.h"
@@ -119,7 +120,7 @@ QLabel* MakeBanner(QWidget* parent, const char* name) {
 struct Step3Panel::Impl final : results::Step3Surface {
   Impl(Step3Panel& owner, Services services)
       : panel(owner), services(services), preview(&owner) {
-    if (this->services.modificationTimes == nullptr) this->services.modificationTimes = &lstatTimes;
+    if (this->services.modificationTimes == nullptr) this->services.modificationTimes = &recordedTimes;
   }
   /// The grid's model listens to `list`, so it goes first.
   ~Impl() override { delete grid; }
@@ -166,7 +167,7 @@ struct Step3Panel::Impl final : results::Step3Surface {
     hooks.enableCommands = [this] { EnableCommands(); };
     hooks.updateStep3Summary = [this] { results::UpdateStep3Summary(Context()); };
     hooks.clearResolved = [this] { results::ClearResolved(Context()); };
-    return {list, *this, services.dialogs, files, trash, clipboard, shell, yielder, std::move(hooks)};
+    return {list, *this, services.dialogs, files, trash, clipboard, shell, yielder, std::move(hooks), &actionLog};
   }
   bool CrashProtection() const { return services.settings.record.isCrashProtection; }
 
@@ -267,8 +268,10 @@ struct Step3Panel::Impl final : results::Step3Surface {
     results::UpdateStep3Summary(context);
     DisableCommands();
     static const scan::DuplicateTable kNoDuplicates(0);
-    results::CreateResultList(duplicates != nullptr ? *duplicates : kNoDuplicates, context,
-                              results::BuildOptions{CrashProtection()});
+    results::BuildOptions options{CrashProtection()};
+    // The scan may be long past: a row whose file is gone or changed shows resolved.
+    options.checkFile = [this](const platform::ScannedFile& file) { return files.Check(file); };
+    results::CreateResultList(duplicates != nullptr ? *duplicates : kNoDuplicates, context, options);
     EnableCommands();
   }
 
@@ -442,7 +445,8 @@ struct Step3Panel::Impl final : results::Step3Surface {
   platform::PosixTrash trash;
   platform::QtClipboard clipboard;
   platform::QtShell shell{&services.dialogs};
-  results::LstatModificationTimes lstatTimes;
+  results::RecordedModificationTimes recordedTimes;
+  actions::ActionLog actionLog = actions::ActionLog::InDataFolder();
 
   const scan::DuplicateTable* duplicates = nullptr;
   std::string totalFilesText = "0";

@@ -28,6 +28,8 @@ class Dialogs {
   virtual void ShowMessage(std::string_view text) = 0;
   /// A Yes/No question without icon; true for Yes.
   virtual bool AskYesNo(std::string_view question) = 0;
+  /// A Yes/No warning whose default (Enter, Escape) is No; true for Yes.
+  virtual bool AskYesNoDefaultNo(std::string_view question) = 0;
 
   /// The folder-browse dialog; the chosen folder or "" when cancelled.
   virtual std::string BrowseForFolder(std::string_view title) = 0;

@@ -17,7 +17,7 @@ namespace veltrix::platform {
 class ScriptedDialogs final : public Dialogs {
  public:
   // The answers, taken from the front.
-  std::deque<bool> yesNoAnswers;
+  std::deque<bool> yesNoAnswers;  // for AskYesNo and AskYesNoDefaultNo, in turn
   std::deque<std::string> folderAnswers;
   std::deque<std::string> saveAnswers;
   std::deque<std::optional<DeleteMethod>> deleteAnswers;
@@ -29,6 +29,7 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<std::string> informations;
   std::vector<std::string> messages;
   std::vector<std::string> questions;
+  std::vector<std::string> warnings;  // AskYesNoDefaultNo
   std::vector<std::string> folderTitles;
   std::vector<std::string> saveTitles;
   std::vector<std::string> saveFilters;
@@ -49,6 +50,11 @@ class ScriptedDialogs final : public Dialogs {
   bool AskYesNo(std::string_view question) override {
     questions.emplace_back(question);
     log.push_back("question: " + std::string(question));
+    return Take(yesNoAnswers).value_or(false);
+  }
+  bool AskYesNoDefaultNo(std::string_view question) override {
+    warnings.emplace_back(question);
+    log.push_back("warning: " + std::string(question));
     return Take(yesNoAnswers).value_or(false);
   }
   std::string BrowseForFolder(std::string_view title) override {

@@ -8,7 +8,8 @@
 
 namespace veltrix::results {
 
-std::optional<std::int64_t> LstatModificationTimes::ModifiedNs(const ResultRow& row) {
+std::optional<std::int64_t> RecordedModificationTimes::ModifiedNs(const ResultRow& row) {
+  if (row.record.known()) return row.record.stamp.mtimeNs;
   struct stat status{};
   if (::lstat(row.fullPath.c_str(), &status) != 0) return std::nullopt;
   return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;

@@ -20,9 +20,9 @@ class ModificationTimes {
   virtual std::optional<std::int64_t> ModifiedNs(const ResultRow& row) = 0;
 };
 
-/// Asks the file system with lstat of the row's full path, so a link is
-/// judged by itself, never by what it points to.
-class LstatModificationTimes final : public ModificationTimes {
+/// The modification time the scan recorded; for a row without a record, the
+/// file system's (lstat of the full path, so a link is judged by itself).
+class RecordedModificationTimes final : public ModificationTimes {
  public:
   std::optional<std::int64_t> ModifiedNs(const ResultRow& row) override;
 };

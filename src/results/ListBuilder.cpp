@@ -100,6 +100,7 @@ BuildOutcome LoadResultGrid(const std::vector<SortEntry>& entries,
   const double n = static_cast<double>(entries.size());
   std::vector<ResultRow> rows;
   bool loadFailed = false;
+  bool anyResolved = false;
   try {
     rows.reserve(entries.size());
     // Members of a group share their size, so its text is formatted once per run.
@@ -122,6 +123,12 @@ BuildOutcome LoadResultGrid(const std::vector<SortEntry>& entries,
       row.fullPath = std::string(entry.path);
       row.record = table[entry.tableIndex].record;
       row.background = GroupColor(entry.group);
+      // A row without the scan's record can't be checked (nor acted on).
+      if (options.checkFile && row.record.known() &&
+          options.checkFile(row.Scanned()) != platform::FileState::Unchanged) {
+        row.managed = true;
+        anyResolved = true;
+      }
       rows.push_back(std::move(row));
       if (options.crashProtection) context.yielder.Yield();
     }
@@ -129,6 +136,8 @@ BuildOutcome LoadResultGrid(const std::vector<SortEntry>& entries,
     loadFailed = true;
   }
   context.list.Reset(std::move(rows));
+  context.list.SetMatchAccuracy(table.accuracy());
+  if (anyResolved) MarkLoneSurvivors(context.list, context.yielder);
   if (!loadFailed) progress.Set(kProgressMaximum);
   FinishBuild(context);
   if (loadFailed) return BuildOutcome::LoadFailed;

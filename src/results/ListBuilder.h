@@ -10,9 +10,11 @@
 // whole result, never row-by-row inserts.
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 #include <vector>
 
+#include "platform/FileRecord.h"
 #include "results/Step3Context.h"
 #include "scan/ScanTables.h"
 
@@ -31,6 +33,10 @@ struct BuildOptions {
   /// isCrashProtection: yield twice per entry while filling the sort list and
   /// once per row while loading the rows.
   bool crashProtection = false;
+  /// When set, asked for every row's file as it is loaded: a file that is no
+  /// longer as the scan saw it loads resolved, and a group left with fewer
+  /// than two unresolved rows is resolved whole.
+  std::function<platform::FileState(const platform::ScannedFile&)> checkFile;
 };
 
 /// One entry of the sort list: a DuplicateTable entry and its sort key. The

@@ -102,8 +102,14 @@ class ResultList {
 
   void SetListener(ResultListListener* listener) { listener_ = listener; }
 
+  /// How the scan behind these rows matched its files: a sample count, or
+  /// kAccuracyExact (0). Unknown (-1) counts as sampled.
+  int matchAccuracy() const { return matchAccuracy_; }
+  void SetMatchAccuracy(int accuracy) { matchAccuracy_ = accuracy; }
+
  private:
   std::vector<ResultRow> rows_;
+  int matchAccuracy_ = -1;
   std::optional<std::size_t> focused_;
   ResultListListener* listener_ = nullptr;
 };

@@ -26,6 +26,7 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
   aborted_.store(false);
   files_.Clear();
   duplicates_.Clear();
+  duplicates_.SetAccuracy(request.settings.accuracy);
   searchFolders_ = FolderTable(request.folderTableCapacity);
   excludeFolders_ = FolderTable(request.folderTableCapacity);
   BuildSearchFolderTable(request.searchFolders, request.includeSubFolders, searchFolders_);

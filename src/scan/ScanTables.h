@@ -166,10 +166,15 @@ class DuplicateTable {
   const std::vector<DuplicateEntry>& entries() const { return entries_; }
   /// The number of groups (the last entry's group + 1; 0 when empty).
   int GroupCount() const { return entries_.empty() ? 0 : entries_.back().group + 1; }
+  /// How the groups were matched: a sample count, or 0 for every byte; -1
+  /// when unknown.
+  int accuracy() const { return accuracy_; }
+  void SetAccuracy(int accuracy) { accuracy_ = accuracy; }
 
  private:
   std::size_t capacity_;
   std::vector<DuplicateEntry> entries_;
+  int accuracy_ = -1;
 };
 
 }  // namespace veltrix::scan

@@ -138,8 +138,9 @@ TEST_F(CopyMoveFilesTest, MoveByRenameAndByCopyRemovesTheSource) {
     files.SetMoveByCopy(byCopy);
     const std::string sub = byCopy ? "copy/" : "rename/";
     const std::string a = tree.write(sub + "one/a.txt", "x");
+    const std::string kept = tree.write(sub + "two/a.txt", "x");
     const std::string target = tree.mkdir(sub + "dst") + "/";
-    rows.Reset({RowFor(a, 0, true)});
+    rows.Reset({RowFor(a, 0, true), RowFor(kept, 0, false)});
     dialogs = {};
     dialogs.folderAnswers = {target};
     auto context = Context();
@@ -153,7 +154,7 @@ TEST_F(CopyMoveFilesTest, MoveByRenameAndByCopyRemovesTheSource) {
 
 TEST_F(CopyMoveFilesTest, MoveIntoTheFilesOwnFolderLeavesTheNumberedName) {
   const std::string a = tree.write("one/a.txt", "x");
-  rows.Reset({RowFor(a, 0, true)});
+  rows.Reset({RowFor(a, 0, true), RowFor(tree.write("two/a.txt", "x"), 0, false)});
   dialogs.folderAnswers = {tree.path("one/")};
   auto context = Context();
   MoveSelectedFiles(context);
@@ -166,7 +167,8 @@ TEST_F(CopyMoveFilesTest, MoveWhoseSourceCannotBeRemovedTakesTheCopyBackAndLeave
   const std::string stuck = tree.write("one/stuck.txt", "stuck");
   const std::string free = tree.write("one/free.txt", "free");
   files.refuseRemove.insert(stuck);
-  rows.Reset({RowFor(stuck, 0, true), RowFor(free, 0, true)});
+  rows.Reset({RowFor(stuck, 0, true), RowFor(tree.write("kept/stuck.txt", "stuck"), 0, false), RowFor(free, 1, true),
+              RowFor(tree.write("kept/free.txt", "free"), 1, false)});
   const std::string target = tree.mkdir("dst") + "/";
   auto context = Context();
   MoveCheckedFiles(context, target);
@@ -175,7 +177,7 @@ TEST_F(CopyMoveFilesTest, MoveWhoseSourceCannotBeRemovedTakesTheCopyBackAndLeave
   EXPECT_FALSE(Exists(target + "stuck.txt"));
   EXPECT_FALSE(Exists(free));
   EXPECT_TRUE(Exists(target + "free.txt"));
-  EXPECT_EQ(Managed(), (std::vector<bool>{false, true}));
+  EXPECT_EQ(Managed(), (std::vector<bool>{false, false, true, false}));
   EXPECT_TRUE(rows.at(0).checked);
   EXPECT_EQ(dialogs.informations, std::vector<std::string>{"Files successfully moved!"});
 }
@@ -184,7 +186,7 @@ TEST_F(CopyMoveFilesTest, MoveWhereNothingMovedSaysNothing) {
   files.SetMoveByCopy(true);
   const std::string stuck = tree.write("one/stuck.txt", "stuck");
   files.refuseRemove.insert(stuck);
-  rows.Reset({RowFor(stuck, 0, true)});
+  rows.Reset({RowFor(stuck, 0, true), RowFor(tree.write("kept/stuck.txt", "stuck"), 0, false)});
   auto context = Context();
   MoveCheckedFiles(context, tree.mkdir("dst") + "/");
   EXPECT_TRUE(dialogs.informations.empty());

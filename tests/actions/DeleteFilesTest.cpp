@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "ActionFixture.h"
+#include "scan/ScanSettings.h"
 
 namespace veltrix::actions {
 namespace {
@@ -19,6 +20,7 @@ class DeleteFilesTest : public ActionTest {
     b = tree.write("two/a.txt", "x");
     c = tree.write("three/a.txt", "x");
     rows.Reset({RowFor(a, 0, false), RowFor(b, 0, true), RowFor(c, 0, true)});
+    rows.SetMatchAccuracy(scan::kAccuracyExact);
   }
   std::string a, b, c;
 };
@@ -56,7 +58,7 @@ TEST_F(DeleteFilesTest, VanishedFileFailsWithEitherMethodAndLeavesTheRow) {
     dialogs.deleteAnswers = {method};
     auto context = Context();
     DeleteThisFile(context);
-    EXPECT_EQ(dialogs.informations, std::vector<std::string>{kFailed});
+    EXPECT_EQ(dialogs.informations, std::vector<std::string>{"1 file was left in place:\n\n" + a + ": no longer there"});
     EXPECT_TRUE(trash.trashed.empty());
     EXPECT_FALSE(rows.at(0).managed);
   }
@@ -151,7 +153,7 @@ TEST_F(DeleteFilesTest, BatchYieldsOncePerRowAndCountsWithAYieldPerRow) {
   dialogs.deleteAnswers = {DeleteMethod::Recycle};
   auto context = Context();
   DeleteSelectedFiles(context);
-  EXPECT_EQ(yielder.count, 6);  // three for the count, three for the run
+  EXPECT_EQ(yielder.count, 8);  // three for the count, two for the checks, three for the run
 }
 
 TEST_F(DeleteFilesTest, AFileChangedSinceTheScanIsLeftAlone) {
@@ -163,7 +165,8 @@ TEST_F(DeleteFilesTest, AFileChangedSinceTheScanIsLeftAlone) {
   DeleteThisFile(context);
   EXPECT_EQ(testing::readFile(a), "edited after the scan");
   EXPECT_FALSE(rows.at(0).managed);
-  EXPECT_EQ(dialogs.informations, (std::vector<std::string>{kFailed, kFailed}));
+  const std::string left = "1 file was left in place:\n\n" + a + ": changed since the scan";
+  EXPECT_EQ(dialogs.informations, (std::vector<std::string>{left, left}));
 }
 
 TEST_F(DeleteFilesTest, PermanentDeletionNeverRemovesAFolder) {

@@ -153,7 +153,7 @@ TEST(SelectDuplicatesKeeping, LstatReadsTheLinkItself) {
   ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
   struct timespec times[2] = {{0, UTIME_OMIT}, {1000, 5}};
   ASSERT_EQ(::utimensat(AT_FDCWD, link.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-  LstatModificationTimes lstat;
+  RecordedModificationTimes lstat;
   EXPECT_EQ(lstat.ModifiedNs(MakeRow(link, 0, 1, false, false)), 1000'000'000'005);
   EXPECT_NE(lstat.ModifiedNs(MakeRow(file, 0, 1, false, false)), 1000'000'000'005);
   EXPECT_EQ(lstat.ModifiedNs(MakeRow(tree.path("gone"), 0, 1, false, false)), std::nullopt);

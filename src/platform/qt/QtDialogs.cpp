@@ -35,6 +35,14 @@ bool QtDialogs::AskYesNo(std::string_view question) {
   return box.exec() == QMessageBox::Yes;
 }
 
+bool QtDialogs::AskYesNoDefaultNo(std::string_view question) {
+  QMessageBox box(QMessageBox::Warning, kTitle, Text(question), QMessageBox::Yes | QMessageBox::No,
+                  owner_);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 std::string QtDialogs::BrowseForFolder(std::string_view title) {
   const QString folder = QFileDialog::getExistingDirectory(owner_, Text(title));
   return folder.isEmpty() ? std::string() : Bytes(folder);

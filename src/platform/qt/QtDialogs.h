@@ -21,6 +21,7 @@ class QtDialogs final : public Dialogs {
   void ShowInformation(std::string_view text) override;
   void ShowMessage(std::string_view text) override;
   bool AskYesNo(std::string_view question) override;
+  bool AskYesNoDefaultNo(std::string_view question) override;
   /// The chosen folder as the file system's bytes.
   std::string BrowseForFolder(std::string_view title) override;
   std::string AskSaveFileName(std::string_view title, std::string_view filter) override;
