@@ -268,7 +268,8 @@ struct Step3Panel::Impl final : results::Step3Surface {
     results::UpdateStep3Summary(context);
     DisableCommands();
     static const scan::DuplicateTable kNoDuplicates(0);
-    results::BuildOptions options{CrashProtection()};
+    results::BuildOptions options;
+    options.crashProtection = CrashProtection();
     // The scan may be long past: a row whose file is gone or changed shows resolved.
     options.checkFile = [this](const platform::ScannedFile& file) { return files.Check(file); };
     results::CreateResultList(duplicates != nullptr ? *duplicates : kNoDuplicates, context, options);

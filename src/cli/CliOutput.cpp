@@ -5,6 +5,7 @@
 #include "platform/Yielder.h"
 #include "results/DuplicateListFormats.h"
 #include "results/ListBuilder.h"
+#include "results/MatchText.h"
 #include "results/Step3Surface.h"
 
 namespace veltrix::cli {
@@ -22,6 +23,7 @@ std::vector<results::ResultRow> ListRows(const scan::DuplicateTable& duplicates)
 std::string JsonDocument(const std::vector<results::ResultRow>& rows, const scan::ScanOutcome& outcome) {
   const scan::ScanProgress& p = outcome.progress;
   const nlohmann::json document = {
+      {"accuracy", results::AccuracyName(outcome.accuracy)},
       {"groups", results::DuplicateListJsonGroups(rows)},
       {"counters",
        {{"files_scanned", p.filesScanned},

@@ -4,6 +4,7 @@
 
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
+#include "results/MatchText.h"
 
 namespace veltrix::results {
 
@@ -12,14 +13,15 @@ PreviewPlan PlanPreview(const ResultList& list, std::optional<std::size_t> focus
                         const DecodablePhotos& decodable) {
   if (list.empty() || !focused || *focused >= list.size()) return {};
   const ResultRow& row = list.at(*focused);
-  if (row.managed || !fileExists) return {PreviewAction::Clear, {}, {}};
+  if (row.managed || !fileExists) return {PreviewAction::Clear, {}, {}, {}, {}};
   const bool decodedLaterPhoto =
       formats::IsLaterPhotoExtension(upperExtension) && decodable.contains(upperExtension);
   if (formats::IsPhotoExtension(upperExtension) || decodedLaterPhoto) {
-    return {PreviewAction::ShowImage, row.fullPath, {}, row.record};
+    return {PreviewAction::ShowImage, row.fullPath, {}, row.record, MatchLine(list.matchAccuracy())};
   }
   return {PreviewAction::ShowIcon, row.fullPath,
-          "File Type: " + formats::GetFileTypeName(row.fullPath), row.record};
+          "File Type: " + formats::GetFileTypeName(row.fullPath), row.record,
+          MatchLine(list.matchAccuracy())};
 }
 
 PreviewPlan PlanPreviewOfFocusedRow(const ResultList& list, const DecodablePhotos& decodable) {

@@ -35,6 +35,7 @@ struct PreviewPlan {
   std::string fullPath;      // lblFile, and the file to load or take the icon of
   std::string fileTypeLine;  // "File Type: " + GetFileTypeName, for ShowIcon
   platform::ScanRecord record;  // how to reach the file to load without following a link
+  std::string matchLine;        // how the list matched its files (MatchLine)
 };
 
 /// The upper-case extensions among formats::IsLaterPhotoExtension that this

@@ -46,6 +46,7 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
   walk.beforeOpen = request.beforeFolderOpen;
 
   ScanOutcome outcome;
+  outcome.accuracy = settings.accuracy;
   outcome.walkEnd = WalkFolders(walk, files_, pacer);
   if (stages == ScanStages::WalkAndCompare) {
     FindDuplicates(files_, duplicates_,

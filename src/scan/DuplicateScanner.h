@@ -29,6 +29,7 @@ struct ScanOutcome {
   ScanEnd end = ScanEnd::Completed;
   WalkEnd walkEnd = WalkEnd::Complete;
   ScanProgress progress;  // the final Step 2 values
+  int accuracy = kAccuracyExact;  // how the groups were matched
 };
 
 class DuplicateScanner {

@@ -26,7 +26,7 @@ TEST(BusyGuard, RefusesASecondBuildAndRowCommandsWhileABuildYields) {
   {
     BusyToken token = guard.TryBegin(BusyKind::ListBuild);
     ASSERT_TRUE(token);
-    EXPECT_EQ(CreateResultList(table, f.context, {.crashProtection = true}), BuildOutcome::Built);
+    EXPECT_EQ(CreateResultList(table, f.context, {.crashProtection = true, .checkFile = {}}), BuildOutcome::Built);
   }
 
   EXPECT_GT(refused, 0);

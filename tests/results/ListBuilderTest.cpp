@@ -101,9 +101,9 @@ TEST(ListBuilder, PassesTheDecimalPointToSizeTexts) {
 
 TEST(ListBuilder, CrashProtectionAddsTwoYieldsPerEntryAndOnePerRow) {
   Step3Fixture without;
-  CreateResultList(SampleTable(), without.context, {.crashProtection = false});
+  CreateResultList(SampleTable(), without.context, {.crashProtection = false, .checkFile = {}});
   Step3Fixture with;
-  CreateResultList(SampleTable(), with.context, {.crashProtection = true});
+  CreateResultList(SampleTable(), with.context, {.crashProtection = true, .checkFile = {}});
   EXPECT_EQ(with.yielder.count - without.yielder.count, 3 * 9);
 }
 
@@ -146,7 +146,7 @@ TEST(ListBuilder, FailureWhileSortingLeavesTheGridEmptyAndShown) {
     if (count == 3) throw std::runtime_error("out of memory");
   };
 
-  EXPECT_EQ(CreateResultList(SampleTable(), f.context, {.crashProtection = true}),
+  EXPECT_EQ(CreateResultList(SampleTable(), f.context, {.crashProtection = true, .checkFile = {}}),
             BuildOutcome::SortFailed);
 
   EXPECT_TRUE(f.list.empty());
@@ -163,7 +163,7 @@ TEST(ListBuilder, FailureWhileLoadingKeepsTheRowsSoFarUnchecked) {
     if (count == 2 * 9 + 3) throw std::runtime_error("out of memory");
   };
 
-  EXPECT_EQ(CreateResultList(SampleTable(), f.context, {.crashProtection = true}),
+  EXPECT_EQ(CreateResultList(SampleTable(), f.context, {.crashProtection = true, .checkFile = {}}),
             BuildOutcome::LoadFailed);
 
   ASSERT_EQ(f.list.size(), 3u);

@@ -42,7 +42,7 @@ struct TableEntry {
 
 inline scan::DuplicateTable MakeTable(const std::vector<TableEntry>& entries) {
   scan::DuplicateTable table(900002);
-  for (const TableEntry& e : entries) table.Add({e.path, e.size, e.group});
+  for (const TableEntry& e : entries) table.Add({e.path, e.size, e.group, {}});
   return table;
 }
 

@@ -27,8 +27,8 @@ void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& mes
 /// Groups of 3 and 2 files; every path lies in its own folder.
 scan::DuplicateTable SmallTable() {
   scan::DuplicateTable table(16);
-  for (const char* path : {"/d/a/x.jpg", "/d/b/x.jpg", "/d/c/x.jpg"}) table.Add({path, 100, 0});
-  for (const char* path : {"/d/a/y.txt", "/d/b/y.txt"}) table.Add({path, 7, 1});
+  for (const char* path : {"/d/a/x.jpg", "/d/b/x.jpg", "/d/c/x.jpg"}) table.Add({path, 100, 0, {}});
+  for (const char* path : {"/d/a/y.txt", "/d/b/y.txt"}) table.Add({path, 7, 1, {}});
   return table;
 }
 
@@ -104,7 +104,7 @@ TEST_F(ResultTableModelTest, StaysConsistentThroughBuildToggleResolveAndClear) {
 }
 
 TEST_F(ResultTableModelTest, PathsThatAreNotUtf8AreShownWithReplacementCharacters) {
-  list.Reset({ResultRow{"caf\xE9.txt", "/d/", 0, "1 bytes", 1, "/d/caf\xE9.txt"}});
+  list.Reset({ResultRow{"caf\xE9.txt", "/d/", 0, "1 bytes", 1, "/d/caf\xE9.txt", false, false, kWhite, {}}});
   EXPECT_EQ(model.data(Cell(0, ResultColumn::FileName)).toString(), QString::fromUtf8("caf\uFFFD.txt"));
   EXPECT_EQ(list.at(0).fullPath, "/d/caf\xE9.txt");
 }

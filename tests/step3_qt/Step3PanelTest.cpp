@@ -314,7 +314,7 @@ TEST_F(Step3PanelTest, Step3TabBuildsOnlyForAFinishedScanWithAnEmptyList) {
 TEST_F(Step3PanelTest, NothingElseStartsWhileABuildYields) {
   scan::DuplicateTable table(200000);
   for (int i = 0; i < 100000; ++i) {
-    table.Add({"/nowhere/" + std::to_string(i % 97) + "/f" + std::to_string(i), 10, i / 2});
+    table.Add({"/nowhere/" + std::to_string(i % 97) + "/f" + std::to_string(i), 10, i / 2, {}});
   }
   panel->SetScanResults(&table, 100000);
 

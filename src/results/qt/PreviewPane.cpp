@@ -178,6 +178,7 @@ PreviewPane::PreviewPane(QWidget* parent) {
 
   dimension_ = MakeLine(parent, "lblDimension");
   modified_ = MakeLine(parent, "lblModified");
+  match_ = MakeLine(parent, "lblMatch");
 }
 
 void PreviewPane::Show(const PreviewPlan& plan) {
@@ -189,17 +190,19 @@ void PreviewPane::Show(const PreviewPlan& plan) {
       Release();
       return;
     case PreviewAction::ShowImage:
-      ShowDetailsOf(plan.fullPath);
+      ShowDetailsOf(plan);
       ShowImage(plan);
       return;
     case PreviewAction::ShowIcon:
-      ShowDetailsOf(plan.fullPath);
+      ShowDetailsOf(plan);
       ShowIcon(plan);
       return;
   }
 }
 
-void PreviewPane::ShowDetailsOf(const std::string& fullPath) {
+void PreviewPane::ShowDetailsOf(const PreviewPlan& plan) {
+  const std::string& fullPath = plan.fullPath;
+  match_->setText(QString::fromStdString(plan.matchLine));
   // A long path is shortened to fit; the tooltip keeps it whole.
   file_->setPlainText(FitIntoLines(Shown(fullPath), *file_));
   file_->setToolTip(Shown(fullPath));
@@ -256,6 +259,7 @@ void PreviewPane::ClearLines() {
   file_->setToolTip(QString());
   dimension_->clear();
   modified_->clear();
+  match_->clear();
 }
 
 void PreviewPane::ClearDetails() {

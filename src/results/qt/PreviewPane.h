@@ -2,7 +2,7 @@
 
 // The preview pane beside the Step 3 grid: the "Preview" strip, the image
 // viewer (`GdViewer1`), the icon box (`picIcon`) and the three detail lines
-// (`lblFile`, `lblDimension`, `lblModified`). It carries out a PreviewPlan.
+// (`lblFile`, `lblDimension`, `lblModified`, `lblMatch`). It carries out a PreviewPlan.
 
 #include <string>
 
@@ -35,9 +35,10 @@ class PreviewPane {
   QPlainTextEdit* fileLine() const { return file_; }
   QLabel* dimensionLine() const { return dimension_; }
   QLabel* modifiedLine() const { return modified_; }
+  QLabel* matchLine() const { return match_; }
 
  private:
-  void ShowDetailsOf(const std::string& fullPath);
+  void ShowDetailsOf(const PreviewPlan& plan);
   void ShowImage(const PreviewPlan& plan);
   void ShowIcon(const PreviewPlan& plan);
   void ClearLines();
@@ -48,6 +49,7 @@ class PreviewPane {
   QPlainTextEdit* file_;
   QLabel* dimension_;
   QLabel* modified_;
+  QLabel* match_;
 };
 
 /// The later photo formats (WEBP, HEIC, ...) this system's image library

@@ -1,0 +1,18 @@
+#pragma once
+
+// How the files of a list were matched, in words: for the preview's detail
+// line and the command line's JSON.
+
+#include <string>
+#include <string_view>
+
+namespace veltrix::results {
+
+/// "exact", "low", "moderate" or "high"; "" for any other sample count.
+std::string_view AccuracyName(int accuracy);
+
+/// "Match: every byte compared" at Exact; "Match: sampled at N positions
+/// (Low)" (or Moderate, High) for a sampled list; "" when unknown.
+std::string MatchLine(int accuracy);
+
+}  // namespace veltrix::results
