@@ -1,0 +1,256 @@
+// Removals never take the last copy of anything without asking: each file
+// must be unchanged since the scan and leave a copy with the same content.
+// Real trees, a real scan, the real file operations and trash.
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "ActionFixture.h"
+#include "actions/ActionLog.h"
+#include "actions/CopyMoveFiles.h"
+#include "actions/DeleteFiles.h"
+#include "actions/RemovalBatch.h"
+#include "platform/posix/PosixTrash.h"
+#include "results/ListBuilder.h"
+#include "results/Selection.h"
+#include "scan/ScanTestSupport.h"
+
+namespace veltrix::actions {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using platform::DeleteMethod;
+
+class LastCopyTest : public ActionTest {
+ protected:
+  /// Scans `folder` at `accuracy` and builds the list as Fix does, checking
+  /// each file as it is loaded.
+  void ScanAndFix(const std::string& folder, int accuracy = scan::kAccuracyExact) {
+    fixture.Run(scan::testing::RequestFor({folder}, accuracy));
+    Rebuild();
+  }
+  /// Builds the rows again from the same scan, as the Step 3 tab does.
+  void Rebuild() {
+    results::BuildOptions options;
+    options.checkFile = [this](const platform::ScannedFile& file) { return files.Check(file); };
+    results::Step3Context step3{rows, surface, yielder, {}};
+    results::CreateResultList(fixture.scanner.duplicates(), step3, options);
+  }
+  ActionContext RealContext() {
+    ActionContext context{rows, surface, dialogs, files, realTrash, clipboard, shell, yielder, {}, &log};
+    return context;
+  }
+  std::size_t RowOf(const std::string& path) const {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows.at(i).fullPath == path) return i;
+    }
+    ADD_FAILURE() << "no row for " << path;
+    return 0;
+  }
+  static std::size_t CountFilesWith(const std::string& folder, const std::string& content) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.is_regular_file() && testing::readFile(entry.path().string()) == content) ++count;
+    }
+    return count;
+  }
+
+  scan::testing::ScanFixture fixture;
+  platform::PosixTrash realTrash;
+  std::string logPath = tree.path("actions.log");
+  ActionLog log{logPath};
+};
+
+TEST_F(LastCopyTest, SelectAllThenDeleteAsksOnceAndNoKeepsEveryCopy) {
+  const std::string a = tree.write("t/a/photo.jpg", "picture");
+  const std::string b = tree.write("t/b/photo.jpg", "picture");
+  ScanAndFix(tree.path("t/"));
+  auto step3 = results::Step3Context{rows, surface, yielder, {}};
+  results::SelectAll(step3);
+  dialogs.deleteAnswers = {DeleteMethod::Permanent};
+  dialogs.yesNoAnswers = {false};
+  auto context = RealContext();
+  DeleteSelectedFiles(context);
+
+  EXPECT_THAT(dialogs.warnings, ::testing::ElementsAre(LastCopyQuestion(2)));
+  EXPECT_EQ(LastCopyQuestion(2),
+            "2 of the selected files are the last remaining copies of their contents. Remove them anyway?");
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_TRUE(fs::exists(b));
+  ASSERT_EQ(dialogs.informations.size(), 1u);
+  EXPECT_THAT(dialogs.informations[0], HasSubstr(a + ": the last remaining copy"));
+  EXPECT_TRUE(rows.at(0).checked);
+  EXPECT_FALSE(rows.at(0).managed);
+}
+
+TEST_F(LastCopyTest, AnsweredYesTheLastCopiesGoTooButOnlyUnchangedOnes) {
+  const std::string a = tree.write("t/a/photo.jpg", "picture");
+  const std::string b = tree.write("t/b/photo.jpg", "picture");
+  ScanAndFix(tree.path("t/"));
+  results::Step3Context step3{rows, surface, yielder, {}};
+  results::SelectAll(step3);
+  tree.write("t/b/photo.jpg", "edited!");  // same size, other content
+  dialogs.deleteAnswers = {DeleteMethod::Permanent};
+  dialogs.yesNoAnswers = {true};
+  auto context = RealContext();
+  DeleteSelectedFiles(context);
+
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_EQ(testing::readFile(b), "edited!");
+  EXPECT_THAT(dialogs.informations,
+              ::testing::ElementsAre("File successfully deleted!",
+                                     "1 file was left in place:\n\n" + b + ": changed since the scan"));
+}
+
+TEST_F(LastCopyTest, AnExactGroupWhoseKeptCopyWasEditedKeepsTheDuplicate) {
+  const std::string kept = tree.write("t/a/notes.txt", "the notes");
+  const std::string duplicate = tree.write("t/b/notes.txt", "the notes");
+  ScanAndFix(tree.path("t/"));
+  ASSERT_FALSE(rows.at(RowOf(kept)).checked);
+  ASSERT_TRUE(rows.at(RowOf(duplicate)).checked);
+  tree.write("t/a/notes.txt", "new notes");  // the original is edited after the scan
+  dialogs.deleteAnswers = {DeleteMethod::Recycle};
+  dialogs.yesNoAnswers = {false};
+  auto context = RealContext();
+  DeleteSelectedFiles(context);
+  EXPECT_EQ(testing::readFile(duplicate), "the notes");
+  EXPECT_EQ(dialogs.warnings.size(), 1u);
+}
+
+TEST_F(LastCopyTest, LowNeverRemovesAFileThatOnlyLookedTheSame) {
+  std::string first(1 << 20, 'x');
+  std::string second = first;
+  second[12345] = 'y';  // between two of Low's sample positions
+  const std::string a = tree.write("t/a.bin", first);
+  const std::string b = tree.write("t/b.bin", second);
+  ScanAndFix(tree.path("t/"), scan::kAccuracyLow);
+  ASSERT_EQ(rows.size(), 2u) << "Low groups the two";
+  dialogs.deleteAnswers = {DeleteMethod::Permanent};
+  dialogs.yesNoAnswers = {false};
+  auto context = RealContext();
+  DeleteSelectedFiles(context);
+  EXPECT_EQ(testing::readFile(b), second);
+  EXPECT_EQ(testing::readFile(a), first);
+  ASSERT_EQ(dialogs.warnings.size(), 1u);
+  EXPECT_EQ(dialogs.warnings[0], LastCopyQuestion(1));
+}
+
+TEST_F(LastCopyTest, LowRemovesATrueDuplicateAfterComparingEveryByte) {
+  const std::string content(1 << 20, 'z');
+  tree.write("t/a.bin", content);
+  const std::string b = tree.write("t/b.bin", content);
+  ScanAndFix(tree.path("t/"), scan::kAccuracyLow);
+  dialogs.deleteAnswers = {DeleteMethod::Permanent};
+  auto context = RealContext();
+  DeleteSelectedFiles(context);
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(dialogs.warnings.empty());
+}
+
+TEST_F(LastCopyTest, ASingleDeleteOfAGroupsLastCopyAsksFirst) {
+  const std::string a = tree.write("t/a/photo.jpg", "picture");
+  const std::string b = tree.write("t/b/photo.jpg", "picture");
+  ScanAndFix(tree.path("t/"));
+  fs::remove(a);  // the other copy is gone meanwhile
+  rows.SetFocused(RowOf(b));
+  dialogs.deleteAnswers = {DeleteMethod::Permanent, DeleteMethod::Permanent};
+  dialogs.yesNoAnswers = {false, true};
+  auto context = RealContext();
+  DeleteThisFile(context);
+  EXPECT_TRUE(fs::exists(b));
+  EXPECT_THAT(dialogs.warnings, ::testing::ElementsAre(LastCopyQuestion(1)));
+  DeleteThisFile(context);
+  EXPECT_FALSE(fs::exists(b));
+}
+
+TEST_F(LastCopyTest, AMoveWhoseKeeperVanishedIsSkipped) {
+  const std::string a = tree.write("t/a/song.mp3", "tune");
+  const std::string b = tree.write("t/b/song.mp3", "tune");
+  ScanAndFix(tree.path("t/"));
+  fs::remove(a);
+  dialogs.yesNoAnswers = {false};
+  auto context = RealContext();
+  MoveCheckedFiles(context, tree.mkdir("moved") + "/");
+  EXPECT_TRUE(fs::exists(b));
+  EXPECT_FALSE(fs::exists(tree.path("moved/song.mp3")));
+  EXPECT_THAT(dialogs.informations.back(), HasSubstr(b + ": the last remaining copy"));
+}
+
+TEST_F(LastCopyTest, TheRebuiltListNeverKeepsAMissingOriginal) {
+  const std::string original = tree.write("t/a/photo.jpg", "picture");
+  const std::string second = tree.write("t/b/photo.jpg", "picture");
+  const std::string third = tree.write("t/c/photo.jpg", "picture");
+  const std::string lone = tree.write("t/d/x.txt", "pair");
+  const std::string partner = tree.write("t/e/x.txt", "pair");
+  ScanAndFix(tree.path("t/"));
+  // The original moves away, and one of a pair is edited.
+  fs::rename(original, tree.path("elsewhere.jpg"));
+  tree.write("t/e/x.txt", "PAIR");
+  Rebuild();
+
+  EXPECT_TRUE(rows.at(RowOf(original)).managed);
+  EXPECT_FALSE(rows.at(RowOf(second)).managed);
+  EXPECT_FALSE(rows.at(RowOf(second)).checked) << "the first unresolved row is the original";
+  EXPECT_TRUE(rows.at(RowOf(third)).checked);
+  EXPECT_TRUE(rows.at(RowOf(lone)).managed) << "a group left with one file is resolved whole";
+  EXPECT_TRUE(rows.at(RowOf(partner)).managed);
+
+  dialogs.deleteAnswers = {DeleteMethod::Permanent};
+  auto context = RealContext();
+  DeleteSelectedFiles(context);
+  EXPECT_TRUE(fs::exists(second));
+  EXPECT_FALSE(fs::exists(third));
+  EXPECT_EQ(CountFilesWith(tree.folder(), "picture"), 2u);  // elsewhere.jpg and t/b
+}
+
+TEST_F(LastCopyTest, EveryRemovalIsLoggedWithWhereItWentAndTheKeeper) {
+  const std::string kept = tree.write("t/a/photo.jpg", "picture");
+  const std::string trashed = tree.write("t/b/photo.jpg", "picture");
+  const std::string moved = tree.write("t/c/photo.jpg", "picture");
+  ScanAndFix(tree.path("t/"));
+  rows.SetFocused(RowOf(trashed));
+  dialogs.deleteAnswers = {DeleteMethod::Recycle};
+  auto context = RealContext();
+  DeleteThisFile(context);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows.SetChecked(i, rows.at(i).fullPath == moved);
+  MoveCheckedFiles(context, tree.mkdir("dst") + "/");
+
+  std::ifstream in(logPath);
+  std::string line;
+  std::vector<nlohmann::json> entries;
+  while (std::getline(in, line)) entries.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0]["action"], "trash");
+  EXPECT_EQ(entries[0]["path"], trashed);
+  EXPECT_THAT(entries[0]["to"].get<std::string>(), HasSubstr("/Trash/files/photo.jpg"));
+  EXPECT_EQ(entries[0]["keeper"], kept);
+  EXPECT_EQ(entries[1]["action"], "move");
+  EXPECT_EQ(entries[1]["to"], tree.path("dst/photo.jpg"));
+  EXPECT_THAT(entries[1]["time"].get<std::string>(), ::testing::MatchesRegex("....-..-..T..:..:..Z"));
+}
+
+TEST(ActionLogTest, PathsThatAreNotUtf8KeepTheirBytesAndAnUnwritableLogWarnsOnceWithoutStopping) {
+  const std::string line = ActionLogLine({"delete", "/t/caf\xE9.txt", "", "/t/keep.txt"}, {});
+  const nlohmann::json entry = nlohmann::json::parse(line);
+  EXPECT_EQ(entry["path"], "/t/caf\xEF\xBF\xBD.txt");
+  EXPECT_TRUE(entry.contains("path_bytes"));
+  EXPECT_FALSE(entry.contains("keeper_bytes"));
+  EXPECT_EQ(line.back(), '\n');
+
+  testing::TempTree tree;
+  ActionLog log(tree.mkdir("a-folder"));  // a folder can't be appended to
+  std::vector<std::string> warnings;
+  log.onFailure = [&](std::string_view warning) { warnings.emplace_back(warning); };
+  log.Append({"delete", "/x", "", ""});
+  log.Append({"delete", "/y", "", ""});
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_THAT(warnings[0], HasSubstr("could not be written"));
+}
+
+}  // namespace
+}  // namespace veltrix::actions
