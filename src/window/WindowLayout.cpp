@@ -99,7 +99,7 @@ const std::vector<ControlPlace>& DesignedPlaces() {
       {"lblFile", "picStep3", {9200, 3360, 3255, 615}},
       {"lblDimension", "picStep3", {9200, 4100, 3255, 255}},
       {"lblModified", "picStep3", {9200, 4460, 3255, 255}},
-      {"lblMatch", "picStep3", {9200, 4760, 3255, 255}},
+      {"lblMatch", "picStep3", {9000, 4700, 3615, 400}},  // two lines when the text needs them
       {"imgManage", "picStep3", {9180, 5100, 3225, 1095}},
       {"ProgressBarList", "picStep3", {120, 5970, 8780, 615}},
       {"imgCreatingList", "picStep3", {2760, 2640, 3675, 570}},
@@ -239,7 +239,8 @@ void PlaceStep3(Places& c, double P, double Q, double B) {
   c["picPreviewFile"].left = P - 3735;
   c["GdViewer1"].left = P - 3535;
   c["picIcon"].left = c["GdViewer1"].left + 490;
-  for (const char* line : {"lblFile", "lblDimension", "lblModified", "lblMatch"}) c[line].left = P - 3535;
+  for (const char* line : {"lblFile", "lblDimension", "lblModified"}) c[line].left = P - 3535;
+  c["lblMatch"].left = P - 3735;
   c["imgManage"].left = P - 3555;
 
   TwipRect& progress = c["ProgressBarList"];

@@ -179,6 +179,8 @@ PreviewPane::PreviewPane(QWidget* parent) {
   dimension_ = MakeLine(parent, "lblDimension");
   modified_ = MakeLine(parent, "lblModified");
   match_ = MakeLine(parent, "lblMatch");
+  match_->setWordWrap(true);
+  match_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 }
 
 void PreviewPane::Show(const PreviewPlan& plan) {
