@@ -4,7 +4,13 @@
 // preview for every row). Runs on the offscreen platform unless another one is
 // chosen.
 //
-//   veltrix-grid-bench [rows]      (default 200000)
+//   veltrix-grid-bench [rows] [--real]      (default 200000)
+//
+// With --real the rows are real files: the same tree is written to a
+// temporary folder and scanned, so the build also checks every row's file
+// against the scan's record (a stat each) as the window does. Without it the
+// rows have no record and the build checks nothing: the difference is the
+// cost of the check.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,7 +28,14 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <filesystem>
+
 #include "app/Step3Panel.h"
+#include "platform/Clock.h"
+#include "platform/Yielder.h"
+#include "platform/posix/ScannedFileAccess.h"
+#include "scan/DuplicateScanner.h"
 #include "platform/ScriptedDialogs.h"
 #include "results/ResultRow.h"
 #include "scan/ScanTables.h"
@@ -45,11 +58,47 @@ scan::DuplicateTable SyntheticTable(int rows) {
       const int folder = (group * 7 + m * 613) % 2500;
       table.Add({"/home/someone/Pictures/Holiday " + std::to_string(folder / 50) + "/Day " +
                      std::to_string(folder % 50) + "/IMG_" + std::to_string(100000 + added) + ".JPG",
-                 1000 + group * 17LL, group});
+                 1000 + group * 17LL, group, {}});
     }
     ++group;
   }
   return table;
+}
+
+/// Writes the synthetic tree under `root` (each group's files with the same
+/// content, different from every other group's) and scans it at Exact.
+const scan::DuplicateTable& ScanRealTree(const std::string& root, int rows, scan::DuplicateScanner& scanner) {
+  const scan::DuplicateTable synthetic = SyntheticTable(rows);
+  for (const scan::DuplicateEntry& entry : synthetic.entries()) {
+    const std::filesystem::path path = root + entry.path;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "group " << entry.group << "\n";
+  }
+  scan::ScanRequest request;
+  request.searchFolders = {root + "/"};
+  request.includeSubFolders = true;
+  request.formatCategory = 0;
+  request.settings.maxResults = 0;
+  request.settings.accuracy = scan::kAccuracyExact;
+  request.settings.crashProtection = false;
+  scan::NullScanObserver observer;
+  platform::NullYielder yielder;
+  platform::SteadyClock clock;
+  scanner.RunScan(request, observer, yielder, clock);
+  return scanner.duplicates();
+}
+
+/// The check alone: every row's file against its record, as the build does it.
+double CheckAllMs(const scan::DuplicateTable& table) {
+  QElapsedTimer timer;
+  timer.start();
+  std::size_t unchanged = 0;
+  platform::ScannedFileChecker checker;
+  for (const scan::DuplicateEntry& entry : table.entries()) {
+    unchanged += checker.Check({entry.path, entry.record}) == platform::FileState::Unchanged;
+  }
+  if (unchanged != table.size()) std::fprintf(stderr, "%zu of %zu unchanged\n", unchanged, table.size());
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 struct StepTimes {
@@ -91,9 +140,22 @@ double BuildMs(app::Step3Panel& panel) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200000;
+  int rows = 200000;
+  bool real = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--real") {
+      real = true;
+    } else {
+      rows = std::max(1, std::atoi(argv[i]));
+    }
+  }
 
-  const scan::DuplicateTable table = SyntheticTable(rows);
+  QTemporaryDir realRoot;
+  scan::DuplicateScanner scanner;
+  const scan::DuplicateTable synthetic = real ? scan::DuplicateTable(0) : SyntheticTable(rows);
+  const scan::DuplicateTable& table =
+      real ? ScanRealTree(realRoot.path().toStdString(), rows, scanner) : synthetic;
+  const double checkMs = real ? CheckAllMs(table) : 0;
   platform::ScriptedDialogs dialogs;
   settings::SettingsStore store("");
   settings::SettingsModel settingsModel(store);
@@ -150,8 +212,8 @@ int main(int argc, char** argv) {
   photo.save(QString::fromStdString(first), "JPG", 90);
   photo.save(QString::fromStdString(second), "JPG", 90);
   scan::DuplicateTable photoTable(2);
-  photoTable.Add({first, 1, 0});
-  photoTable.Add({second, 1, 0});
+  photoTable.Add({first, 1, 0, {}});
+  photoTable.Add({second, 1, 0, {}});
   panel.SetScanResults(&photoTable, 2);
   panel.FixDuplicates();
   int photoSteps = 0;
@@ -162,7 +224,9 @@ int main(int argc, char** argv) {
   });
   const auto* dimension = panel.findChild<QLabel*>("lblDimension");
 
-  std::printf("rows                         %d\n", rows);
+  std::printf("rows                         %d (%s)\n", rows,
+              real ? "real files: every row checked against the scan" : "invented paths: no check");
+  if (real) std::printf("the check alone              %.0f ms (%.2f us a row)\n", checkMs, checkMs * 1000 / rows);
   std::printf("build, crash protection off  %.0f ms\n", buildPlain);
   std::printf("build, crash protection on   %.0f ms\n", buildYielding);
   std::printf("page by page to the end      %d pages, %.0f ms, %.2f ms a page, worst %.2f ms\n",

@@ -15,6 +15,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <memory>
 #include <climits>
 #include <functional>
 #include <map>
@@ -32,6 +33,7 @@
 #include "platform/Dialogs.h"
 #include "platform/posix/PosixFileOperations.h"
 #include "platform/posix/PosixTrash.h"
+#include "platform/posix/ScannedFileAccess.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtShell.h"
 #include "platform/qt/QtYielder.h"
@@ -271,7 +273,8 @@ struct Step3Panel::Impl final : results::Step3Surface {
     results::BuildOptions options;
     options.crashProtection = CrashProtection();
     // The scan may be long past: a row whose file is gone or changed shows resolved.
-    options.checkFile = [this](const platform::ScannedFile& file) { return files.Check(file); };
+    auto checker = std::make_shared<platform::ScannedFileChecker>();
+    options.checkFile = [checker](const platform::ScannedFile& file) { return checker->Check(file); };
     results::CreateResultList(duplicates != nullptr ? *duplicates : kNoDuplicates, context, options);
     EnableCommands();
   }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "ActionFixture.h"
@@ -15,6 +16,7 @@
 #include "actions/DeleteFiles.h"
 #include "actions/RemovalBatch.h"
 #include "platform/posix/PosixTrash.h"
+#include "platform/posix/ScannedFileAccess.h"
 #include "results/ListBuilder.h"
 #include "results/Selection.h"
 #include "scan/ScanTestSupport.h"
@@ -37,7 +39,9 @@ class LastCopyTest : public ActionTest {
   /// Builds the rows again from the same scan, as the Step 3 tab does.
   void Rebuild() {
     results::BuildOptions options;
-    options.checkFile = [this](const platform::ScannedFile& file) { return files.Check(file); };
+    // As the window does: each folder reached once for the whole list.
+    auto checker = std::make_shared<platform::ScannedFileChecker>();
+    options.checkFile = [checker](const platform::ScannedFile& file) { return checker->Check(file); };
     results::Step3Context step3{rows, surface, yielder, {}};
     results::CreateResultList(fixture.scanner.duplicates(), step3, options);
   }

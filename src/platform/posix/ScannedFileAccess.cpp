@@ -46,6 +46,22 @@ FileState CheckScanned(const ScannedFile& file) {
   return StateAt(*reached, file.record.stamp);
 }
 
+FileState ScannedFileChecker::Check(const ScannedFile& file) {
+  const std::string_view folder = FolderPart(file.path);
+  std::string key(folder);
+  key.append(reinterpret_cast<const char*>(&file.record.root), sizeof file.record.root);
+  key.append(std::to_string(file.record.rootLength));
+  auto found = folders_.find(key);
+  if (found == folders_.end()) {
+    if (folders_.size() >= kKeptFolders) folders_.clear();
+    found = folders_.emplace(std::move(key), ReachFolder(file)).first;
+  }
+  if (!found->second) return FileState::Gone;
+  ReachedFile& reached = *found->second;
+  reached.name = std::string(file.path.substr(folder.size()));
+  return StateAt(reached, file.record.stamp);
+}
+
 FileDescriptor OpenScannedForReading(const ScannedFile& file, bool requireUnchanged) {
   const auto reached = ReachFolder(file);
   if (!reached || !IsBareName(reached->name)) return {};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/FileRecord.h"
 #include "platform/posix/FolderHandle.h"
@@ -30,6 +31,18 @@ FileState StateAt(const ReachedFile& reached, const FileStamp& expected);
 
 /// Reaches the file and compares it with the record.
 FileState CheckScanned(const ScannedFile& file);
+
+/// CheckScanned for many files in one pass (a list being built): each folder
+/// is reached once and its handle kept for the files after it. For showing
+/// state only; an action reaches its file afresh.
+class ScannedFileChecker {
+ public:
+  FileState Check(const ScannedFile& file);
+
+ private:
+  static constexpr std::size_t kKeptFolders = 1024;
+  std::unordered_map<std::string, std::optional<ReachedFile>> folders_;
+};
 
 /// Opens the scanned file for reading without following a link and without
 /// blocking on a pipe; invalid (errno set) unless it is still a regular file
