@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImageReader>
+#include <QTextLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
@@ -81,17 +82,32 @@ QIcon IconOfFile(const std::string& fullPath) {
 /// `text` as it fits into the lines of `box`: whole when it does, else with
 /// its middle left out, so both the start of the path and the file name show
 /// instead of a line cut in half at the bottom.
+/// The lines `text` takes when wrapped as the box wraps it: at word
+/// boundaries, or anywhere in a word longer than the line.
+int WrappedLines(const QString& text, const QFont& font, int width) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  int lines = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    ++lines;
+  }
+  layout.endLayout();
+  return lines;
+}
+
 QString FitIntoLines(const QString& text, const QPlainTextEdit& box) {
   const QFontMetrics metrics(box.font());
   const int margin = static_cast<int>(box.document()->documentMargin());
-  const int width = box.contentsRect().width() - 2 * margin;
-  const int lines = std::max(1, (box.contentsRect().height() - 2 * margin) / metrics.lineSpacing());
+  // The text is laid out in the viewport, less the document's margins and
+  // the room the (hidden) cursor keeps at the end of a line.
+  const int width = box.viewport()->width() - 2 * margin - box.cursorWidth();
+  const int lines = std::max(1, (box.viewport()->height() - 2 * margin) / metrics.lineSpacing());
   if (width <= 0) return text;
-  constexpr int kWrapFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
-  const auto fits = [&](const QString& shown) {
-    return metrics.boundingRect(QRect(0, 0, width, INT_MAX / 2), kWrapFlags, shown).height() <=
-           lines * metrics.lineSpacing();
-  };
+  const auto fits = [&](const QString& shown) { return WrappedLines(shown, box.font(), width) <= lines; };
   if (fits(text)) return text;
   // Words wrapped at their boundaries leave part of each line empty, so the
   // room is narrowed until the shortened text really fits.
