@@ -1,5 +1,7 @@
 #include "scan/FolderWalk.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <unordered_set>
@@ -30,6 +32,18 @@ IdentitySet ExcludedIdentities(const FolderTable& excluded) {
     if (handle.valid()) identities.insert(handle.identity());
   }
   return identities;
+}
+
+/// Why a folder could not be opened, in words.
+std::string OpenErrorText(std::string_view folder, int error) {
+  if (error == ESTALE) return "replaced while it was searched";
+  if (error == ELOOP || error == ENOTDIR) {
+    std::string path(folder);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "now a symbolic link, which is not followed";
+  }
+  return std::strerror(error);
 }
 
 std::string UnexaminedText(const FolderListing& listing) {
@@ -76,8 +90,7 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
     }
     const int fd = handles.FolderFd(i);
     if (fd < 0) {
-      pacer.observer().OnFolderError(
-          folder, errno == ESTALE ? "replaced while it was searched" : std::strerror(errno));
+      pacer.observer().OnFolderError(folder, OpenErrorText(folder, errno));
       pacer.Yield();
       continue;
     }

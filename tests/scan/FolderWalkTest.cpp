@@ -160,7 +160,7 @@ TEST_F(FolderWalk, AFolderSwappedForALinkWhileQueuedIsNeverFollowed) {
   EXPECT_THAT(Walk(request), ElementsAre(kept));
   ASSERT_TRUE(swapped);
   ASSERT_EQ(fixture.observer.folderErrors.size(), 1u);
-  EXPECT_THAT(fixture.observer.folderErrors[0], ::testing::HasSubstr("tree/zz/"));
+  EXPECT_THAT(fixture.observer.folderErrors[0], ::testing::HasSubstr("tree/zz/: now a symbolic link"));
   (void)outside;
 }
 
