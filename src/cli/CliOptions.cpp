@@ -131,16 +131,19 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   bool reflink = false;
   auto* keepOption = app.add_option("--keep", keep,
                                     "Which file of a group stays: first (default: the first in folder, then name, "
-                                    "order), newest, oldest, shortest-path or longest-path");
+                                    "order), newest, oldest, shortest-path or longest-path")
+                        ->type_name("RULE");
   auto* keepInOption =
       app.add_option("--keep-in", keepIn,
                      "Keep every file under this folder (repeatable); a group with none there falls back to --keep")
-          ->allow_extra_args(false);
+          ->allow_extra_args(false)
+          ->type_name("FOLDER");
   auto* trashOption = app.add_flag("--trash", trash, "Move the other files of each group to the trash");
   auto* deleteOption = app.add_flag("--delete", erase, "Delete the other files of each group for good");
   auto* moveOption = app.add_option("--move-to", moveTo,
                                     "Move the other files of each group to DIR, under their path below their "
-                                    "search folder; never replaces a file");
+                                    "search folder; never replaces a file")
+                        ->type_name("DIR");
   auto* hardlinkOption =
       app.add_flag("--hardlink", hardlink, "Make the other files' names hard links to the kept file");
   auto* reflinkOption = app.add_flag(
@@ -148,7 +151,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   auto* dryRunOption = app.add_flag("--dry-run", options.dryRun, "Print what the action would do; change nothing");
   auto* fromOption = app.add_option("--from", options.fromList,
                                     "Act on the groups of a list written earlier (text or JSON; '-': standard "
-                                    "input) instead of scanning");
+                                    "input) instead of scanning")
+                        ->type_name("FILE");
   auto* allowOption = app.add_flag("--allow-last-copy", options.allowLastCopy,
                                    "Take a file even when no kept copy with the same content remains");
 
