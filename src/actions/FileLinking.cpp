@@ -158,18 +158,16 @@ LinkOutcome ShareExtents(const ScannedFile& duplicate, const ScannedFile& keeper
   std::optional<Seen> dup;
   std::optional<Seen> kept;
   if (!LookAtBoth(duplicate, keeper, outcome, dup, kept)) return outcome;
-  if (dryRun) {
-    outcome.done = true;
-    outcome.bytesFreed = dup->st.st_size;
-    return outcome;
-  }
 
   constexpr int kOpen = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   const platform::FileDescriptor source(::openat(kept->at.folder.fd(), kept->at.name.c_str(), O_RDONLY | kOpen));
+  if (!source.valid()) {
+    outcome.error = "the kept file can't be opened: " + ErrorText(errno);
+    return outcome;
+  }
   const platform::FileDescriptor target(::openat(dup->at.folder.fd(), dup->at.name.c_str(), O_WRONLY | kOpen));
-  if (!source.valid() || !target.valid()) {
+  if (!target.valid()) {
     outcome.error = "can't be opened for writing: " + ErrorText(errno);
-    if (!source.valid()) outcome.error = "the kept file can't be opened: " + ErrorText(errno);
     return outcome;
   }
   struct stat st {};
@@ -179,11 +177,15 @@ LinkOutcome ShareExtents(const ScannedFile& duplicate, const ScannedFile& keeper
     return outcome;
   }
 
-  const std::int64_t size = duplicate.record.stamp.size;
+  // A dry run asks for nothing to be shared: that tells whether the file
+  // system can share at all, and changes nothing.
+  const std::int64_t size = dryRun ? 0 : duplicate.record.stamp.size;
   std::vector<unsigned char> buffer(sizeof(file_dedupe_range) + sizeof(file_dedupe_range_info));
   auto* range = reinterpret_cast<file_dedupe_range*>(buffer.data());
   std::int64_t offset = 0;
-  while (offset < size) {
+  bool first = true;
+  while (offset < size || first) {
+    first = false;
     std::fill(buffer.begin(), buffer.end(), 0);
     range->src_offset = static_cast<__u64>(offset);
     range->src_length = static_cast<__u64>(std::min(size - offset, kDedupeChunk));
@@ -210,6 +212,7 @@ LinkOutcome ShareExtents(const ScannedFile& duplicate, const ScannedFile& keeper
       outcome.error = "the kernel found the contents differ; nothing was changed";
       return outcome;
     }
+    if (dryRun) break;
     if (range->info[0].bytes_deduped == 0) {
       outcome.error = "the kernel shared nothing";
       return outcome;
@@ -217,7 +220,7 @@ LinkOutcome ShareExtents(const ScannedFile& duplicate, const ScannedFile& keeper
     offset += static_cast<std::int64_t>(range->info[0].bytes_deduped);
   }
   outcome.done = true;
-  outcome.bytesFreed = size;
+  outcome.bytesFreed = duplicate.record.stamp.size;
   return outcome;
 }
 
