@@ -43,7 +43,8 @@ LinkOutcome ReplaceWithHardLink(const platform::ScannedFile& duplicate, const pl
 /// Shares the keeper's extents with the duplicate (FIDEDUPERANGE, over the
 /// whole file, call after call, each status checked). The duplicate is opened
 /// for writing. On a file system without it, an error saying so, and nothing
-/// is changed. With `dryRun`, only the refusals are checked.
+/// is changed. A dry run checks the refusals and asks the kernel to share
+/// nothing, which tells whether it could.
 LinkOutcome ShareExtents(const platform::ScannedFile& duplicate, const platform::ScannedFile& keeper,
                          bool dryRun);
 
