@@ -1,9 +1,9 @@
 #pragma once
 
 // actions.log in the data folder: one JSON object per line for every file the
-// window or the command line trashed, deleted or moved, written before the
-// action returns. It answers "what did it remove?" and is the ground for an
-// undo. Paths that are not valid UTF-8 carry their exact bytes, as in the
+// window or the command line trashed, deleted, moved or replaced by a link
+// (hardlink, reflink), written before the action returns. It answers "what
+// did it remove?" and is the ground for an undo. Paths that are not valid UTF-8 carry their exact bytes, as in the
 // JSON duplicate list: "path" as text and "path_bytes" in base64 (likewise
 // "to"/"to_bytes" and "keeper"/"keeper_bytes").
 
@@ -17,7 +17,7 @@
 namespace veltrix::actions {
 
 struct ActionRecord {
-  std::string action;  // "trash", "delete" or "move"
+  std::string action;  // "trash", "delete", "move", "hardlink" or "reflink"
   std::string path;    // where the file was
   std::string to;      // where it went: the file in the trash, the move's target; "" for delete
   std::string keeper;  // the copy with the same content that stays; "" when none did

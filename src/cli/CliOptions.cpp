@@ -15,6 +15,7 @@
 #include "BuildInfo.h"
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
+#include "results/KeepRules.h"
 
 namespace veltrix::cli {
 namespace {
@@ -72,8 +73,22 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   settings.crashProtection = true;
 
   CLI::App app{"Finds duplicate files: files of equal size whose contents match.\n"
-               "Prints the duplicate groups in the export list format.",
+               "Prints the duplicate groups in the export list format, or resolves them with\n"
+               "one action (--trash, --delete, --move-to, --hardlink, --reflink).",
                "veltrix-cli"};
+  app.footer(
+      "Actions:\n"
+      "  One file of each group stays (--keep, --keep-in); the action takes the others.\n"
+      "  Before each file goes, it must be unchanged since the scan, and a kept copy\n"
+      "  with the same content must remain (sampled matches and lists read with --from\n"
+      "  are compared byte for byte first); otherwise the file is skipped. Each file\n"
+      "  acted on is written to actions.log in the data folder. Standard output gets one\n"
+      "  line per file: 'trash PATH (keeps PATH)', 'skip PATH: REASON', 'fail PATH: REASON';\n"
+      "  standard error a summary. --hardlink and --reflink never take a last copy.\n"
+      "\n"
+      "Exit status: 0 everything asked was done; 1 some files were skipped or failed;\n"
+      "2 bad input (nothing was done); 130 interrupted with Ctrl-C (during the scan\n"
+      "nothing is acted on; during the actions the file in hand is finished first).");
   app.set_version_flag("--version", std::string("veltrix-cli ") + VELTRIX_VERSION);
 
   std::vector<std::string> folders;
@@ -84,7 +99,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   bool progressOn = false;
   bool progressOff = false;
 
-  app.add_option("FOLDER", folders, "Folders to search")->required();
+  app.add_option("FOLDER", folders, "Folders to search");
   app.add_flag("-r,--recursive", options.request.includeSubFolders, "Search sub-folders");
   // One folder per -x, so the folders after it stay search folders.
   app.add_option("-x,--exclude", excludes, "Leave out this folder and everything below it (repeatable)")
@@ -106,6 +121,40 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   app.add_flag("--no-progress", progressOff, "No progress line")->excludes(progress);
   app.add_flag("--walk-only", options.walkOnly,
                "Only walk the folders and print how many files were collected (for benchmarks)");
+
+  std::string keep;
+  std::vector<std::string> keepIn;
+  bool trash = false;
+  bool erase = false;
+  std::string moveTo;
+  bool hardlink = false;
+  bool reflink = false;
+  auto* keepOption = app.add_option("--keep", keep,
+                                    "Which file of a group stays: first (default: the first in folder, then name, "
+                                    "order), newest, oldest, shortest-path or longest-path")
+                        ->type_name("RULE");
+  auto* keepInOption =
+      app.add_option("--keep-in", keepIn,
+                     "Keep every file under this folder (repeatable); a group with none there falls back to --keep")
+          ->allow_extra_args(false)
+          ->type_name("FOLDER");
+  auto* trashOption = app.add_flag("--trash", trash, "Move the other files of each group to the trash");
+  auto* deleteOption = app.add_flag("--delete", erase, "Delete the other files of each group for good");
+  auto* moveOption = app.add_option("--move-to", moveTo,
+                                    "Move the other files of each group to DIR, under their path below their "
+                                    "search folder; never replaces a file")
+                        ->type_name("DIR");
+  auto* hardlinkOption =
+      app.add_flag("--hardlink", hardlink, "Make the other files' names hard links to the kept file");
+  auto* reflinkOption = app.add_flag(
+      "--reflink", reflink, "Share the kept file's extents with the other files (btrfs, xfs with reflink)");
+  auto* dryRunOption = app.add_flag("--dry-run", options.dryRun, "Print what the action would do; change nothing");
+  auto* fromOption = app.add_option("--from", options.fromList,
+                                    "Act on the groups of a list written earlier (text or JSON; '-': standard "
+                                    "input) instead of scanning")
+                        ->type_name("FILE");
+  auto* allowOption = app.add_flag("--allow-last-copy", options.allowLastCopy,
+                                   "Take a file even when no kept copy with the same content remains");
 
   try {
     app.parse(argc, argv);
@@ -152,7 +201,54 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   options.request.folderTableCapacity =
       std::max({static_cast<std::size_t>(scan::kFolderTableCapacity), folders.size(), excludes.size()});
 
+  const std::pair<CLI::Option*, actions::ResolveMethod> methods[] = {
+      {trashOption, actions::ResolveMethod::Trash},     {deleteOption, actions::ResolveMethod::Delete},
+      {moveOption, actions::ResolveMethod::Move},       {hardlinkOption, actions::ResolveMethod::Hardlink},
+      {reflinkOption, actions::ResolveMethod::Reflink},
+  };
+  for (const auto& [option, method] : methods) {
+    if (option->count() == 0) continue;
+    if (options.resolve) return fail("choose one action: --trash, --delete, --move-to, --hardlink or --reflink");
+    options.resolve = actions::ResolveRequest{};
+    options.resolve->method = method;
+  }
   std::string error;
+  if (!options.resolve) {
+    for (const CLI::Option* option : {keepOption, keepInOption, dryRunOption, fromOption, allowOption}) {
+      if (option->count() > 0) {
+        return fail(option->get_name() + " needs an action: --trash, --delete, --move-to, --hardlink or --reflink");
+      }
+    }
+  } else {
+    actions::ResolveRequest& resolve = *options.resolve;
+    if (!keep.empty()) {
+      const std::optional<results::KeepRule> rule = results::ParseKeepRule(Lower(keep));
+      if (!rule) return fail("unknown keep-rule '" + keep + "' (use first, newest, oldest, shortest-path or longest-path)");
+      resolve.keep = *rule;
+    }
+    for (const std::string& given : keepIn) {
+      std::string folder;
+      if (!ResolveFolder(given, folder, error)) return fail("--keep-in: " + error);
+      resolve.keepIn.push_back(folder);
+    }
+    if (resolve.method == actions::ResolveMethod::Move) {
+      if (moveTo.empty()) return fail("--move-to needs a folder");
+      std::error_code ec;
+      const std::string target = std::filesystem::absolute(moveTo, ec).lexically_normal().string();
+      struct stat info {};
+      if (::stat(target.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) return fail("--move-to: not a folder: " + moveTo);
+      resolve.moveTo = paths::AddBackslash(target);
+    }
+    resolve.fromList = !options.fromList.empty();
+    if (!options.outputFile.empty()) return fail("-o writes the list; an action prints what it did instead");
+    if (options.nullSeparated) return fail("-0 writes the list; an action prints what it did instead");
+    if (options.walkOnly) return fail("--walk-only can't be combined with an action");
+  }
+  if (!options.fromList.empty() && !folders.empty()) {
+    return fail("--from reads the groups from a list: give no FOLDER with it");
+  }
+  if (options.fromList.empty() && folders.empty()) return fail("FOLDER is required (a folder to search)");
+
   for (const std::string& given : folders) {
     std::string folder;
     if (!ResolveFolder(given, folder, error)) return fail(error);
@@ -162,6 +258,10 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     std::string folder;
     if (!ResolveFolder(given, folder, error)) return fail("exclude: " + error);
     options.request.excludeFolders.push_back(folder);
+  }
+  // A bare file name is a name in the current folder.
+  if (!options.outputFile.empty() && options.outputFile != "-" && options.outputFile.find('/') == std::string::npos) {
+    options.outputFile = "./" + options.outputFile;
   }
   if (progressOn) options.progress = true;
   if (progressOff) options.progress = false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/ResolvePlan.h"
 #include "scan/ScanSettings.h"
 
 namespace veltrix::cli {
@@ -15,6 +16,13 @@ struct CliOptions {
   std::string outputFile;           // empty or "-": standard output
   std::optional<bool> progress;     // unset: on when stderr is a terminal
   bool walkOnly = false;            // benchmarks: walk and count, no comparison
+
+  /// An action on the duplicates (--trash, --delete, --move-to, --hardlink,
+  /// --reflink); none: the list is printed.
+  std::optional<actions::ResolveRequest> resolve;
+  bool dryRun = false;
+  bool allowLastCopy = false;
+  std::string fromList;  // --from: the list to act on instead of a scan ("-": standard input)
 };
 
 /// What parsing the command line came to.

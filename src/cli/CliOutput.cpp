@@ -11,15 +11,6 @@
 namespace veltrix::cli {
 namespace {
 
-/// The rows as the window lists them: groups by number, files by folder, then name.
-std::vector<results::ResultRow> ListRows(const scan::DuplicateTable& duplicates) {
-  results::ResultList rows;
-  results::RecordingStep3Surface surface;
-  platform::NullYielder yielder;
-  results::CreateResultList(duplicates, {rows, surface, yielder, {}}, {});
-  return rows.rows();
-}
-
 std::string JsonDocument(const std::vector<results::ResultRow>& rows, const scan::ScanOutcome& outcome) {
   const scan::ScanProgress& p = outcome.progress;
   const nlohmann::json document = {
@@ -40,9 +31,17 @@ std::string JsonDocument(const std::vector<results::ResultRow>& rows, const scan
 
 }  // namespace
 
+std::vector<results::ResultRow> DuplicateRows(const scan::DuplicateTable& duplicates) {
+  results::ResultList rows;
+  results::RecordingStep3Surface surface;
+  platform::NullYielder yielder;
+  results::CreateResultList(duplicates, {rows, surface, yielder, {}}, {});
+  return rows.rows();
+}
+
 ListOutput DuplicateListOutput(const scan::DuplicateTable& duplicates,
                                const scan::ScanOutcome& outcome, ListFormat format) {
-  const std::vector<results::ResultRow> rows = ListRows(duplicates);
+  const std::vector<results::ResultRow> rows = DuplicateRows(duplicates);
   ListOutput output;
   switch (format) {
     case ListFormat::Json:

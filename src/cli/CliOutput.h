@@ -16,6 +16,10 @@ struct ListOutput {
   bool quotedNames = false;
 };
 
+/// The rows of the duplicate list as the window lists them: groups by
+/// number, files by folder, then name.
+std::vector<results::ResultRow> DuplicateRows(const scan::DuplicateTable& duplicates);
+
 /// The duplicate list in `format`, its rows in the window's order (groups by
 /// number, files by folder, then name):
 /// - Text: the window's export list with "\n" line ends and a final one;

@@ -24,6 +24,19 @@ void CliProgress::Draw(const scan::ScanProgress& p) {
       "Files Scanned: {}  Duplicates: {}  Space Used: {}  Groups: {}  Total: {}  {}  {}",
       p.filesScanned, p.duplicates, paths::FormatSize(p.spaceUsed), p.groups, p.totalFiles,
       scan::ElapsedText(p), scan::RemainingText(p));
+  DrawLine(line);
+}
+
+void CliProgress::OnAction(std::size_t done, std::size_t total, std::int64_t freed) {
+  if (!show_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (drawn_ && done < total && now - lastDraw_ < kRedrawInterval) return;
+  lastDraw_ = now;
+  DrawLine(fmt::format("Files handled: {} of {}  Freed: {}", done, total,
+                       paths::FormatSize(static_cast<paths::ByteCount>(freed))));
+}
+
+void CliProgress::DrawLine(const std::string& line) {
   const std::size_t pad = lastWidth_ > line.size() ? lastWidth_ - line.size() : 0;
   std::fprintf(stderr, "\r%s%*s", line.c_str(), static_cast<int>(pad), "");
   std::fflush(stderr);

@@ -21,6 +21,8 @@ class CliProgress : public scan::ScanObserver {
   void OnFolderError(std::string_view folder, std::string_view reason) override;
   void OnFileError(std::string_view path, std::string_view reason) override;
   bool ConfirmStop() override { return true; }
+  /// The action phase: `done` of `total` files handled, `freed` bytes freed.
+  void OnAction(std::size_t done, std::size_t total, std::int64_t freed);
   /// Clears the progress line, if one is shown.
   void Finish();
   /// The warning about what could not be read, or nothing when all was read.
@@ -31,6 +33,7 @@ class CliProgress : public scan::ScanObserver {
 
  private:
   void Draw(const scan::ScanProgress& progress);
+  void DrawLine(const std::string& line);
 
   void NoteUnreadable(std::string_view path, std::string_view reason);
 

@@ -3,12 +3,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "cli/CliActions.h"
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
 #include "cli/CliProgress.h"
@@ -20,10 +22,13 @@
 namespace {
 
 veltrix::scan::DuplicateScanner* g_scanner = nullptr;
+std::atomic<bool> g_stopActions{false};
 
 // Ctrl-C acts as the Stop button answered with Yes: the scan winds down and
-// the groups found so far are still printed.
+// the groups found so far are still printed (an action then acts on none of
+// them). During the actions, the file in hand is finished and then it stops.
 void OnInterrupt(int) {
+  g_stopActions.store(true);
   if (g_scanner != nullptr) g_scanner->RequestStop();
 }
 
@@ -49,6 +54,9 @@ int main(int argc, char** argv) {
 
   const bool showProgress = options.progress.value_or(::isatty(STDERR_FILENO) == 1);
   cli::CliProgress progress(showProgress);
+  if (options.resolve && !options.fromList.empty()) {
+    return cli::ResolveListedGroups(options, progress, g_stopActions);
+  }
   platform::NullYielder yielder;
   platform::SteadyClock clock;
 
@@ -63,6 +71,14 @@ int main(int argc, char** argv) {
   } else if (outcome.walkEnd == scan::WalkEnd::TableFull) {
     std::fprintf(stderr, "veltrix-cli: warning: stopped collecting at %zu files, the most one scan holds\n",
                  scanner.files().size());
+  }
+
+  if (options.resolve) {
+    if (outcome.end == scan::ScanEnd::Aborted) {
+      std::fprintf(stderr, "Search aborted.\n");
+      return 130;
+    }
+    return cli::ResolveScannedGroups(options, scanner.duplicates(), outcome, progress, g_stopActions);
   }
 
   cli::ListOutput list;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <atomic>
+
+#include "cli/CliOptions.h"
+#include "scan/DuplicateScanner.h"
+
+namespace veltrix::cli {
+
+class CliProgress;
+
+/// Resolves the scan's groups with the action of `options`; returns the exit
+/// status (0 all done, 1 some skipped or failed, 130 stopped by `stop`).
+int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& duplicates,
+                         const scan::ScanOutcome& outcome, CliProgress& progress, const std::atomic<bool>& stop);
+
+/// The same for the groups of the list named by --from; 2 (one line on
+/// stderr, nothing done) when it can't be read or is malformed.
+int ResolveListedGroups(const CliOptions& options, CliProgress& progress, const std::atomic<bool>& stop);
+
+}  // namespace veltrix::cli
