@@ -11,6 +11,7 @@ packages=(
   qt6-gtk-platformtheme fonts-dejavu-core xdg-utils
   libxxhash-dev libcli11-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
+  btrfs-progs
   dpkg-dev file help2man man-db appstream desktop-file-utils
 )
 

@@ -259,10 +259,6 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     if (!ResolveFolder(given, folder, error)) return fail("exclude: " + error);
     options.request.excludeFolders.push_back(folder);
   }
-  // A bare file name is a name in the current folder.
-  if (!options.outputFile.empty() && options.outputFile != "-" && options.outputFile.find('/') == std::string::npos) {
-    options.outputFile = "./" + options.outputFile;
-  }
   if (progressOn) options.progress = true;
   if (progressOff) options.progress = false;
   return result;

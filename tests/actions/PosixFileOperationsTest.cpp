@@ -159,5 +159,18 @@ TEST(WriteToTarget, RefusesALinkToNothingAndAFolder) {
   EXPECT_EQ(EntriesIn(tree.folder()), 2u);
 }
 
+TEST(WriteToTarget, ABareNameIsANameInTheCurrentFolder) {
+  testing::TempTree tree;
+  const auto saved = std::filesystem::current_path();
+  std::filesystem::current_path(tree.folder());
+  const std::string created = WriteToTarget("list.txt", "first");
+  const std::string replaced = WriteToTarget("list.txt", "second");
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(created, "");
+  EXPECT_EQ(replaced, "");
+  EXPECT_EQ(testing::readFile(tree.path("list.txt")), "second");
+  EXPECT_EQ(EntriesIn(tree.folder()), 1u);
+}
+
 }  // namespace
 }  // namespace veltrix::platform

@@ -128,7 +128,9 @@ TEST_P(EachActionAndRule, TheKeeperStaysAndTheOthersAreHandledAndLogged) {
       EXPECT_EQ(Inode(path), Inode(keeper));
       EXPECT_EQ(readFile(path), content);
     }
-    if (c.method != "move") EXPECT_THAT(run.out, HasSubstr(c.method + " " + path + " (keeps " + keeper + ")\n"));
+    if (c.method != "move") {
+      EXPECT_THAT(run.out, HasSubstr(c.method + " " + path + " (keeps " + keeper + ")\n"));
+    }
   }
   EXPECT_THAT(run.err, HasSubstr("2 files"));
 
@@ -137,8 +139,12 @@ TEST_P(EachActionAndRule, TheKeeperStaysAndTheOthersAreHandledAndLogged) {
   for (std::size_t k = logBefore; k < log.size(); ++k) {
     EXPECT_EQ(log[k]["action"], c.method);
     EXPECT_EQ(log[k]["keeper"], keeper);
-    if (c.method == "trash") EXPECT_THAT(log[k]["to"].get<std::string>(), HasSubstr("/Trash/files/"));
-    if (c.method == "move") EXPECT_THAT(log[k]["to"].get<std::string>(), HasSubstr(moved));
+    if (c.method == "trash") {
+      EXPECT_THAT(log[k]["to"].get<std::string>(), HasSubstr("/Trash/files/"));
+    }
+    if (c.method == "move") {
+      EXPECT_THAT(log[k]["to"].get<std::string>(), HasSubstr(moved));
+    }
   }
 }
 

@@ -46,8 +46,10 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
     errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
     return false;
   }
-  const std::string folder = paths::GetFolderPart(target);
-  const std::string baseName = paths::GetFileNamePart(target);
+  // A bare name is a name in the current folder.
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string baseName = slash == std::string::npos ? target : target.substr(slash + 1);
 
   FileDescriptor folderFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folderFd.valid()) return false;
