@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,14 +16,17 @@ inline constexpr int kAccuracyModerate = 5000;
 inline constexpr int kAccuracyHigh = 30000;
 inline constexpr int kAccuracyExact = 0;
 
-/// Room in FileTable and DuplicateTable; the walk never collects more files.
+/// Room in the window's FileTable and DuplicateTable; its walk never collects
+/// more files.
 inline constexpr int kTableCapacity = 900002;
+/// A table without a file limit of its own (the command line's): memory is the limit.
+inline constexpr std::size_t kNoFileLimit = SIZE_MAX;
 /// Room in SearchFolderTable and ExcludeFolderTable.
 inline constexpr int kFolderTableCapacity = 102;
 
 /// The settings a scan takes its own copy of when it starts.
 struct ScanSettings {
-  int maxResults = 50000;        // 0: no limit of the user's (the table's capacity still holds)
+  int maxResults = 50000;        // 0: no limit of the user's (the table's capacity, if any, still holds)
   int accuracy = kAccuracyLow;   // a sample count, or kAccuracyExact
   bool crashProtection = true;   // yield to the event loop during the scan
   bool searchZeroByte = false;   // empty files can form a group

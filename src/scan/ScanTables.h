@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "paths/Formatters.h"
@@ -58,16 +59,44 @@ struct FolderNode {
 };
 
 /// One collected file: its name (in the table's text pool), its folder, and
-/// what the walk saw of it.
+/// what the walk saw of it. 48 bytes: the device is its folder's (kept once,
+/// in the folder node) unless `otherDevice` says the table keeps it aside (a
+/// file mounted over a name).
 struct FileEntry {
   ByteCount size = 0;
   std::int64_t mtimeNs = 0;
   std::int64_t ctimeNs = 0;
   std::uint64_t inode = 0;
-  std::uint64_t device = 0;
   const char* name = nullptr;
-  std::uint32_t nameLength = 0;
   std::uint32_t folder = 0;  // index into the table's folders
+  std::uint16_t nameLength = 0;
+  bool otherDevice = false;
+};
+
+/// A growing array of FileEntry in memory of its own: growing moves the pages
+/// rather than copying them, so the table never holds two copies at once, and
+/// only the part in use is touched.
+class FileEntryArray {
+ public:
+  FileEntryArray() = default;
+  FileEntryArray(const FileEntryArray&) = delete;
+  FileEntryArray& operator=(const FileEntryArray&) = delete;
+  ~FileEntryArray();
+
+  /// Appends `entry`; throws std::bad_alloc when no memory is left.
+  void push_back(const FileEntry& entry);
+  void clear();
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  FileEntry& operator[](std::size_t index) { return data_[index]; }
+  const FileEntry& operator[](std::size_t index) const { return data_[index]; }
+  FileEntry* begin() { return data_; }
+  FileEntry* end() { return data_ + size_; }
+
+ private:
+  FileEntry* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 /// Text stored in fixed blocks that never move, so views into it stay valid
@@ -111,7 +140,8 @@ class FileTable {
     return folders_[folder].path.substr(folders_[folders_[folder].root].path.size());
   }
 
-  /// Appends a file of folder `folder`; false when the table is full.
+  /// Appends a file of folder `folder`; false when the table is full (or
+  /// the name is longer than any Linux file system allows).
   bool Add(std::uint32_t folder, std::string_view name, const platform::FileStamp& stamp);
   void Clear();
   std::size_t size() const { return entries_.size(); }
@@ -130,15 +160,28 @@ class FileTable {
   platform::FileStamp Stamp(std::size_t index) const;
   /// What an action needs to reach this file again.
   platform::ScanRecord Record(std::size_t index) const;
-  const std::vector<FileEntry>& entries() const { return entries_; }
 
   /// Sorts by size, ties by path bytes: deterministic, O(n log n).
   void SortBySizeThenPath();
 
  private:
+  struct AsideKey {
+    std::uint32_t folder;
+    std::uint64_t inode;
+    bool operator==(const AsideKey&) const = default;
+  };
+  struct AsideKeyHash {
+    std::size_t operator()(const AsideKey& key) const noexcept {
+      return std::hash<std::uint64_t>()(key.inode * 0x9E3779B97F4A7C15ULL ^ key.folder);
+    }
+  };
+  std::uint64_t DeviceOf(const FileEntry& entry) const;
+
   std::size_t capacity_;
-  std::vector<FileEntry> entries_;
+  FileEntryArray entries_;
   std::vector<FolderNode> folders_;
+  /// The devices of files not on their folder's device, by folder and inode.
+  std::unordered_map<AsideKey, std::uint64_t, AsideKeyHash> otherDevices_;
   TextPool pool_;
 };
 
