@@ -193,22 +193,26 @@ TEST_P(FindDuplicatesTest, AFileChangedAfterTheWalkNeverMatches) {
 }
 
 TEST_P(FindDuplicatesTest, ManyFilesOfOneSizeAreSplitExactly) {
-  // More files of one size than are read side by side: the hash stages narrow them first.
-  std::vector<std::string> same, other;
-  for (int i = 0; i < 150; ++i) {
-    const std::string name = "f" + std::to_string(1000 + i);
-    if (i % 3 == 0) {
-      same.push_back(tree.write(name, Content(5000)));
-    } else if (i % 3 == 1) {
-      other.push_back(tree.write(name, Content(5000, {{2500, '%'}})));
-    } else {
-      tree.write(name, Content(5000, {{static_cast<std::size_t>(i), '@'}, {4999, char('A' + i % 50)}}));
+  // More files of one size than are read side by side: small ones are read
+  // whole into memory, larger ones narrowed by the hash stages first.
+  for (const std::size_t size : {5000, 60000}) {
+    SCOPED_TRACE(size);
+    std::vector<std::string> same, other;
+    for (int i = 0; i < 150; ++i) {
+      const std::string name = "f" + std::to_string(size) + "_" + std::to_string(1000 + i);
+      if (i % 3 == 0) {
+        same.push_back(tree.write(name, Content(size)));
+      } else if (i % 3 == 1) {
+        other.push_back(tree.write(name, Content(size, {{size / 2, '%'}})));
+      } else {
+        tree.write(name, Content(size, {{static_cast<std::size_t>(i), '@'}, {size - 1, char('A' + i % 50)}}));
+      }
     }
+    const auto groups = Scan(kAccuracyExact);
+    ASSERT_GE(groups.size(), 2u);
+    EXPECT_EQ(groups[groups.size() - 2], same);
+    EXPECT_EQ(groups.back(), other);
   }
-  const auto groups = Scan(kAccuracyExact);
-  ASSERT_GE(groups.size(), 2u);
-  EXPECT_EQ(groups[0], same);
-  EXPECT_EQ(groups[1], other);
 }
 
 TEST_P(FindDuplicatesTest, SizesBeyondFourGigabytesAreExact) {
