@@ -462,14 +462,21 @@ bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount
   signature.resize(static_cast<std::size_t>(samples) * 2 + 1);
   char* spread = signature.data();
   char* head = spread + samples;
-  // The first N bytes are one read. The spread positions are read a window at
-  // a time when they lie closer together than a page, else one byte each. The
-  // last spread position is the final byte.
-  if (!file.ReadAt(0, head, static_cast<std::size_t>(samples))) return false;
+  // A file that fits in one window is one read. Otherwise the first N bytes
+  // are one read, and the spread positions are read a window at a time when
+  // they lie closer together than a page, else one byte each. The last
+  // spread position is the final byte.
   const bool dense = size / samples < kDenseStride;
   thread_local std::unique_ptr<char[]> window(new char[kSampleWindow + 1]);
   ByteCount windowStart = 0;
   ByteCount windowEnd = 0;
+  if (dense && size <= static_cast<ByteCount>(kSampleWindow)) {
+    if (!file.ReadLastAt(0, window.get(), static_cast<std::size_t>(size))) return false;
+    windowEnd = size;
+    std::copy_n(window.get(), samples, head);
+  } else if (!file.ReadAt(0, head, static_cast<std::size_t>(samples))) {
+    return false;
+  }
   bool ok = true;
   int next = 0;
   ForEachSampleOffset(size, samples, [&](ByteCount offset) {
