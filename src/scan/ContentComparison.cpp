@@ -354,11 +354,21 @@ class ExactComparer {
       InputFile file;
       std::unique_ptr<char[]> block;
       bool firstRead = false;  // the first block is already in `block`
+      std::size_t room = 0;    // of `block`
+
+      /// Room for a block of `length` bytes (and the one more ReadLastAt asks
+      /// for). Blocks grow only for the members still alike, so files that
+      /// differ early never cost more than the first block.
+      void Reserve(std::size_t length) {
+        if (room > length) return;
+        block.reset(new char[length + 1]);
+        room = length + 1;
+      }
     };
     std::vector<Reader> readers;
     readers.reserve(members.size());
     for (std::size_t index : members) {
-      Reader reader{index, {}, {}, false};
+      Reader reader{index, {}, {}, false, 0};
       if (reader.file.Open(folders_, paths_[index], index, size_, SizeCheck::ByReading)) {
         readers.push_back(std::move(reader));
       }
@@ -367,8 +377,6 @@ class ExactComparer {
 
     const std::size_t cap = std::clamp<std::size_t>(kSideBySideBudget / readers.size(),
                                                     kFirstBlock, kMaxBlock);
-    const auto blockRoom = static_cast<std::size_t>(std::min<ByteCount>(size_, cap)) + 1;
-    for (Reader& reader : readers) reader.block.reset(new char[blockRoom]);
     // The first blocks are taken from the page cache where they are there.
     // Only the members that are not are advised to the kernel, all at once,
     // so a cold disk reads them together rather than one after another; on a
@@ -376,6 +384,7 @@ class ExactComparer {
     const auto firstLength = static_cast<std::size_t>(std::min<ByteCount>(kFirstBlock, size_));
     const bool firstIsLast = static_cast<ByteCount>(firstLength) == size_;
     for (Reader& reader : readers) {
+      reader.Reserve(firstLength);
       reader.firstRead = reader.file.ReadCachedAt(0, reader.block.get(), firstLength, firstIsLast) ==
                          InputFile::Cached::Read;
       if (!reader.firstRead) reader.file.Prefetch(std::min<ByteCount>(size_, kPrefetchBytes));
@@ -390,8 +399,10 @@ class ExactComparer {
         std::vector<Reader*> live;
         const bool last = offset + static_cast<ByteCount>(length) == size_;
         for (Reader* reader : group) {
+          const bool alreadyRead = offset == 0 && reader->firstRead;
+          if (!alreadyRead) reader->Reserve(length);
           char* block = reader->block.get();
-          if ((offset == 0 && reader->firstRead) ||
+          if (alreadyRead ||
               (last ? reader->file.ReadLastAt(offset, block, length)
                     : reader->file.ReadAt(offset, block, length))) {
             live.push_back(reader);

@@ -10,7 +10,7 @@
 
 namespace veltrix::scan {
 
-static_assert(sizeof(FileEntry) == 48, "a collected file costs 48 bytes besides its name");
+static_assert(sizeof(FileEntry) == 40, "a collected file costs 40 bytes besides its name");
 static_assert(std::is_trivially_copyable_v<FileEntry>, "entries are moved as bytes");
 
 bool FolderTable::Add(std::string folder) {
@@ -79,6 +79,25 @@ void TextPool::Clear() {
   used_ = kBlockSize;
 }
 
+bool NamePool::Store(std::string_view name, std::uint32_t& position) {
+  if (used_ + name.size() + 1 > kBlockSize) {
+    if (blocks_.size() >= (std::size_t{1} << (32 - kOffsetBits))) return false;
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  std::copy(name.begin(), name.end(), at);
+  at[name.size()] = '\0';
+  position = static_cast<std::uint32_t>(((blocks_.size() - 1) << kOffsetBits) | used_);
+  used_ += name.size() + 1;
+  return true;
+}
+
+void NamePool::Clear() {
+  blocks_.clear();
+  used_ = kBlockSize;
+}
+
 FileEntryArray::~FileEntryArray() { clear(); }
 
 void FileEntryArray::push_back(const FileEntry& entry) {
@@ -121,12 +140,19 @@ std::uint32_t FileTable::AddFolder(std::uint32_t parent, std::string_view name,
 }
 
 bool FileTable::Add(std::uint32_t folder, std::string_view name, const platform::FileStamp& stamp) {
-  if (full() || name.size() > UINT16_MAX) return false;
-  const std::string_view storedName = pool_.Store(name);
+  std::uint32_t position = 0;
+  if (full() || name.size() > NamePool::kLongestName || !names_.Store(name, position)) return false;
   const bool otherDevice = stamp.id.device != folders_[folder].identity.device;
   if (otherDevice) otherDevices_[{folder, stamp.id.inode}] = stamp.id.device;
-  entries_.push_back({stamp.size, stamp.mtimeNs, stamp.ctimeNs, stamp.id.inode, storedName.data(),
-                      folder, static_cast<std::uint16_t>(storedName.size()), otherDevice});
+  FileEntry entry;
+  entry.size = stamp.size;
+  entry.mtimeNs = stamp.mtimeNs;
+  entry.ctimeNs = stamp.ctimeNs;
+  entry.inode = stamp.id.inode;
+  entry.name = position;
+  entry.folder = folder;
+  entry.otherDevice = otherDevice;
+  entries_.push_back(entry);
   return true;
 }
 
@@ -155,13 +181,14 @@ void FileTable::Clear() {
   folders_.clear();
   otherDevices_.clear();
   pool_.Clear();
+  names_.Clear();
 }
 
 void FileTable::SortBySizeThenPath() {
   std::sort(entries_.begin(), entries_.end(), [this](const FileEntry& a, const FileEntry& b) {
     if (a.size != b.size) return a.size < b.size;
-    const FilePath pathA{folders_[a.folder].path, {a.name, a.nameLength}};
-    const FilePath pathB{folders_[b.folder].path, {b.name, b.nameLength}};
+    const FilePath pathA{folders_[a.folder].path, names_.At(a.name)};
+    const FilePath pathB{folders_[b.folder].path, names_.At(b.name)};
     return CompareJoined(pathA, pathB) < 0;
   });
 }

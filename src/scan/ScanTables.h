@@ -58,19 +58,38 @@ struct FolderNode {
   std::uint32_t root = 0;
 };
 
-/// One collected file: its name (in the table's text pool), its folder, and
-/// what the walk saw of it. 48 bytes: the device is its folder's (kept once,
-/// in the folder node) unless `otherDevice` says the table keeps it aside (a
-/// file mounted over a name).
+/// One collected file: where its name is (in the table's name pool), its
+/// folder, and what the walk saw of it. 40 bytes: the device is its folder's
+/// (kept once, in the folder node) unless `otherDevice` says the table keeps
+/// it aside (a file mounted over a name).
 struct FileEntry {
   ByteCount size = 0;
   std::int64_t mtimeNs = 0;
   std::int64_t ctimeNs = 0;
   std::uint64_t inode = 0;
-  const char* name = nullptr;
-  std::uint32_t folder = 0;  // index into the table's folders
-  std::uint16_t nameLength = 0;
-  bool otherDevice = false;
+  std::uint32_t name = 0;        // position in the name pool
+  std::uint32_t folder : 31 = 0;  // index into the table's folders
+  std::uint32_t otherDevice : 1 = 0;
+};
+
+/// File names, each ending in a zero byte, in fixed blocks that never move,
+/// each found by a 32-bit position: 4 GiB of names, a hundred million files
+/// and more.
+class NamePool {
+ public:
+  static constexpr std::size_t kLongestName = 4095;
+  /// Stores `name` (at most kLongestName bytes); false when the pool is full.
+  bool Store(std::string_view name, std::uint32_t& position);
+  std::string_view At(std::uint32_t position) const {
+    return blocks_[position >> kOffsetBits].get() + (position & (kBlockSize - 1));
+  }
+  void Clear();
+
+ private:
+  static constexpr unsigned kOffsetBits = 20;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << kOffsetBits;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = kBlockSize;  // of the last block
 };
 
 /// A growing array of FileEntry in memory of its own: growing moves the pages
@@ -153,7 +172,7 @@ class FileTable {
 
   FilePath Path(std::size_t index) const {
     const FileEntry& entry = entries_[index];
-    return {folders_[entry.folder].path, {entry.name, entry.nameLength}, entry.folder};
+    return {folders_[entry.folder].path, names_.At(entry.name), entry.folder};
   }
   ByteCount Size(std::size_t index) const { return entries_[index].size; }
   std::uint32_t FolderOf(std::size_t index) const { return entries_[index].folder; }
@@ -182,7 +201,8 @@ class FileTable {
   std::vector<FolderNode> folders_;
   /// The devices of files not on their folder's device, by folder and inode.
   std::unordered_map<AsideKey, std::uint64_t, AsideKeyHash> otherDevices_;
-  TextPool pool_;
+  TextPool pool_;  // folder paths
+  NamePool names_;
 };
 
 /// One member of a duplicate group.
