@@ -41,6 +41,7 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
   walk.searchReadOnly = settings.searchReadOnly;
   walk.maxResults = settings.maxResults;
   walk.beforeOpen = request.beforeFolderOpen;
+  walk.threads = request.readingThreads;
 
   ScanOutcome outcome;
   outcome.walkEnd = WalkFolders(walk, files_, pacer);

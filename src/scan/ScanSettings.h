@@ -41,7 +41,7 @@ struct ScanRequest {
   bool includeSubFolders = false;
   int formatCategory = 0;                   // lgFormat, 0 to 9
   ScanSettings settings;
-  int readingThreads = 0;                   // threads reading files to compare: 0 for one per core
+  int readingThreads = 0;                   // threads reading folders and files: 0 for one per core
   /// For tests: called with each folder's path just before the walk opens it,
   /// so a test can change the tree at exactly that moment.
   std::function<void(std::string_view folder)> beforeFolderOpen;
