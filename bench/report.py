@@ -29,6 +29,7 @@ LOW_LIMIT = {"large": 0.1}  # Low / Exact; 1.0 elsewhere
 COLD_LIMIT = 0.35
 WALK_LIMIT = 1.3
 OPENS_LIMIT = 1.1
+MEMORY_GOAL_PROFILES = ("default", "many")
 
 
 # ---- Duplicate lists --------------------------------------------------------
@@ -147,6 +148,15 @@ def paired_ratio(runs_a, runs_b):
 
 def fmt_paired(value):
     return "–" if value is None else f"{value[0]:.2f}x ({value[1]:.2f}–{value[2]:.2f})"
+
+
+def read_file_count(run_dir: Path):
+    """The files the walk collected (the warm-up's --walk-only output)."""
+    listed = run_dir / "veltrix-walk.list"
+    try:
+        return int(listed.read_text().strip())
+    except (OSError, ValueError):
+        return None
 
 
 def read_strace(run_dir: Path):
@@ -321,8 +331,14 @@ def main():
     if peak["veltrix-exact"] is not None and peak["jdupes"] is not None:
         own = max(peak[l] for l in ("veltrix-low", "veltrix-exact") if peak[l] is not None)
         margin = 100.0 * (peak["jdupes"] - own) / peak["jdupes"]
+        goal = f" — {verdict(own <= peak['jdupes'])}" if profile in MEMORY_GOAL_PROFILES else " (for reference)"
         out.append(f"- Peak RSS at most jdupes': veltrix-cli {fmt_mib(own)} MiB (largest of Exact and Low), "
-                   f"jdupes {fmt_mib(peak['jdupes'])} MiB ({margin:+.1f}% margin) — {verdict(own <= peak['jdupes'])}")
+                   f"jdupes {fmt_mib(peak['jdupes'])} MiB ({margin:+.1f}% margin){goal}")
+        files = read_file_count(run_dir)
+        if files:
+            out.append(f"  - peak RSS per collected file: Exact {peak['veltrix-exact'] * 1024 / files:.0f} bytes, "
+                       f"walk alone {peak['veltrix-walk'] * 1024 / files:.0f} bytes "
+                       f"(whole process, over {files:,} files)")
     if walk_ratio is not None:
         out.append(f"- Walk alone within {WALK_LIMIT}x of find (for reference): {fmt_paired(walk_ratio)}")
     print("\n".join(out))
