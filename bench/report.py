@@ -167,7 +167,7 @@ def read_strace(run_dir: Path):
     calls = {}
     for line in table.read_text().splitlines():
         fields = line.split()
-        if len(fields) >= 5 and fields[-1].isidentifier() and fields[3].isdigit():
+        if len(fields) >= 5 and fields[-1].isidentifier() and fields[-1] != "total" and fields[3].isdigit():
             calls[fields[-1]] = int(fields[3])
     opens = sum(calls.get(name, 0) for name in ("openat", "openat2", "open"))
     return opens, calls, int(files.read_text().strip())
