@@ -315,16 +315,20 @@ class ExactComparer {
   /// contents grouped by hash and the groups confirmed byte for byte.
   std::optional<MatchClasses> InMemory(const std::vector<std::size_t>& members) {
     const auto length = static_cast<std::size_t>(size_);
-    std::vector<std::unique_ptr<char[]>> contents(paths_.size());
+    // One allocation for all contents: freed whole (and given back to the
+    // system), never left in pieces between the long-lived results.
+    const std::unique_ptr<char[]> storage(new char[members.size() * (length + 1)]);
+    std::vector<const char*> contents(paths_.size(), nullptr);
+    std::size_t slot = 0;
     auto runs = SplitByHash(
         members,
         [&](std::size_t index, XXH128_hash_t& hash) {
           InputFile file;
           if (!file.Open(folders_, paths_[index], index, size_, SizeCheck::ByReading)) return false;
-          std::unique_ptr<char[]> content(new char[length + 1]);
-          if (!file.ReadLastAt(0, content.get(), length)) return false;
-          hash = XXH3_128bits(content.get(), length);
-          contents[index] = std::move(content);
+          char* content = storage.get() + slot++ * (length + 1);
+          if (!file.ReadLastAt(0, content, length)) return false;
+          hash = XXH3_128bits(content, length);
+          contents[index] = content;
           return true;
         },
         keepGoing_);
@@ -334,9 +338,9 @@ class ExactComparer {
       while (run.size() >= 2) {
         std::vector<std::size_t> same{run.front()};
         std::vector<std::size_t> rest;
-        const char* first = contents[run.front()].get();
+        const char* first = contents[run.front()];
         for (std::size_t k = 1; k < run.size(); ++k) {
-          const bool equal = BlocksMatch(contents[run[k]].get(), first, 0, length);
+          const bool equal = BlocksMatch(contents[run[k]], first, 0, length);
           (equal ? same : rest).push_back(run[k]);
         }
         if (same.size() >= 2) classes.push_back(std::move(same));
