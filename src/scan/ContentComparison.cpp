@@ -29,6 +29,10 @@ constexpr std::size_t kHashBlock = 1 << 20;
 constexpr std::size_t kWholeReadBudget = 8 << 20;  // a large set of small files is read whole into memory
 constexpr std::size_t kSignatureBudget = 64 << 20;  // signatures kept in memory per size
 constexpr ByteCount kDenseStride = 4096;       // below this, sample positions are read in windows
+// Below this, the files of a set are read side by side in blocks and only the
+// sampled bytes compared: a few block reads, stopping at the first block that
+// tells the files apart, cost less than a read of one byte per sample.
+constexpr ByteCount kSideBySideStride = 16 << 10;
 constexpr std::size_t kSampleWindow = 128 << 10;
 constexpr int kSamplesBetweenChecks = 256;     // single-byte sample reads between stop checks
 
@@ -120,8 +124,8 @@ class InputFile {
     return got >= 0 && static_cast<std::size_t>(got) == length ? Cached::Read : Cached::NotCached;
   }
 
-  void Prefetch(ByteCount length) const {
-    if (fd_ >= 0) ::posix_fadvise(fd_, 0, length, POSIX_FADV_WILLNEED);
+  void Prefetch(ByteCount offset, ByteCount length) const {
+    if (fd_ >= 0) ::posix_fadvise(fd_, offset, length, POSIX_FADV_WILLNEED);
   }
 
   void Close() {
@@ -381,29 +385,43 @@ class ExactComparer {
 
     const std::size_t cap = std::clamp<std::size_t>(kSideBySideBudget / readers.size(),
                                                     kFirstBlock, kMaxBlock);
+    // Sampled comparisons read the last block first: files that begin with
+    // the same header (a file format's) have their first samples in it, and
+    // differ sooner at the end. The rest is then read from the start.
+    const ByteCount tailStart =
+        positions_ != nullptr && size_ > static_cast<ByteCount>(kFirstBlock) ? size_ - kFirstBlock : 0;
     // The first blocks are taken from the page cache where they are there.
     // Only the members that are not are advised to the kernel, all at once,
     // so a cold disk reads them together rather than one after another; on a
     // warm cache that costs no call at all.
-    const auto firstLength = static_cast<std::size_t>(std::min<ByteCount>(kFirstBlock, size_));
-    const bool firstIsLast = static_cast<ByteCount>(firstLength) == size_;
+    const auto firstLength = static_cast<std::size_t>(std::min<ByteCount>(kFirstBlock, size_ - tailStart));
+    const bool firstIsLast = tailStart + static_cast<ByteCount>(firstLength) == size_;
     for (Reader& reader : readers) {
       reader.Reserve(firstLength);
-      reader.firstRead = reader.file.ReadCachedAt(0, reader.block.get(), firstLength, firstIsLast) ==
+      reader.firstRead = reader.file.ReadCachedAt(tailStart, reader.block.get(), firstLength, firstIsLast) ==
                          InputFile::Cached::Read;
-      if (!reader.firstRead) reader.file.Prefetch(std::min<ByteCount>(size_, kPrefetchBytes));
+      if (!reader.firstRead) {
+        reader.file.Prefetch(0, std::min<ByteCount>(size_, kPrefetchBytes));
+        if (tailStart > kPrefetchBytes) reader.file.Prefetch(tailStart, kFirstBlock);
+      }
     }
     std::vector<std::vector<Reader*>> groups(1);
     for (Reader& reader : readers) groups[0].push_back(&reader);
     std::size_t block = kFirstBlock;
-    for (ByteCount offset = 0; offset < size_ && !groups.empty();) {
-      const auto length = static_cast<std::size_t>(std::min<ByteCount>(block, size_ - offset));
+    // The blocks in reading order: [tailStart, size) first when the tail
+    // goes first, then from 0 up to wherever the read ends.
+    const ByteCount forwardEnd = tailStart > 0 ? tailStart : size_;
+    ByteCount forward = tailStart > 0 ? 0 : static_cast<ByteCount>(firstLength);
+    bool first = true;
+    for (ByteCount offset = tailStart; !groups.empty();) {
+      const auto length = static_cast<std::size_t>(
+          first ? firstLength : std::min<ByteCount>(block, forwardEnd - offset));
       std::vector<std::vector<Reader*>> next;
       for (auto& group : groups) {
         std::vector<Reader*> live;
         const bool last = offset + static_cast<ByteCount>(length) == size_;
         for (Reader* reader : group) {
-          const bool alreadyRead = offset == 0 && reader->firstRead;
+          const bool alreadyRead = first && reader->firstRead;
           if (!alreadyRead) reader->Reserve(length);
           char* block = reader->block.get();
           if (alreadyRead ||
@@ -431,9 +449,12 @@ class ExactComparer {
         for (Reader* reader : live) reader->file.Close();
       }
       groups = std::move(next);
-      offset += static_cast<ByteCount>(length);
+      if (!first) forward = offset + static_cast<ByteCount>(length);
+      first = false;
       block = std::min(block * 2, cap);
       if (!keepGoing_()) return std::nullopt;
+      if (forward >= forwardEnd) break;
+      offset = forward;
     }
     MatchClasses classes;
     for (const auto& group : groups) {
@@ -533,8 +554,8 @@ std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
                                                const std::vector<FilePath>& paths,
                                                ByteCount size, int samples,
                                                const KeepGoing& keepGoing) {
-  if (samples > 0 && paths.size() <= kMaxOpenAtOnce && size / samples < kDenseStride) {
-    // Samples closer together than a page: the files are read side by side
+  if (samples > 0 && paths.size() <= kMaxOpenAtOnce && size / samples < kSideBySideStride) {
+    // Samples a few pages apart at most: the files are read side by side
     // like Exact's, only the sampled bytes compared, so the reads stop where
     // the files' samples first differ.
     std::vector<ByteCount> positions;

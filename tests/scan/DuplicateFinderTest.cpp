@@ -159,35 +159,41 @@ TEST_P(FindDuplicatesTest, AFileRemovedAfterTheWalkNeverMatches) {
 }
 
 TEST_P(FindDuplicatesTest, AFileChangedAfterTheWalkNeverMatches) {
-  const std::string a = tree.write("a", Content(100));
-  const std::string b = tree.path("b");
-  const struct {
-    const char* change;
-    std::function<void()> apply;
-  } changes[] = {
-      {"grown", [&] { tree.write("b", Content(100) + "tail"); }},
-      {"shrunk", [&] { tree.write("b", Content(60)); }},
-      {"a pipe now", [&] {
-         std::filesystem::remove(b);
-         ASSERT_EQ(::mkfifo(b.c_str(), 0644), 0);
-       }},
-  };
-  struct ChangingObserver : RecordingScanObserver {
-    std::function<void()> change;
-    void OnMessage(std::string_view message) override {
-      if (message == kFindingDuplicatesMessage) change();
-      RecordingScanObserver::OnMessage(message);
-    }
-  } observer;
-  for (const auto& c : changes) {
-    for (int accuracy : {kAccuracyLow, kAccuracyExact}) {
-      SCOPED_TRACE(std::string(c.change) + " at " + std::to_string(accuracy));
-      std::filesystem::remove(b);
-      tree.write("b", Content(100));
-      observer.change = c.apply;
-      fixture.scanner.RunScan(Request(accuracy), observer, fixture.yielder,
-                              fixture.clock);
-      EXPECT_THAT(Groups(fixture.scanner.duplicates()), IsEmpty());
+  // A small file is read from its start; a larger one at Low from its last block first.
+  for (const std::size_t size : {100, 10000}) {
+    std::filesystem::remove_all(tree.root());
+    std::filesystem::create_directories(tree.root());
+    tree.write("a", Content(size));
+    const std::string b = tree.path("b");
+    const struct {
+      const char* change;
+      std::function<void()> apply;
+    } changes[] = {
+        {"grown", [&] { tree.write("b", Content(size) + "tail"); }},
+        {"shrunk", [&] { tree.write("b", Content(size * 6 / 10)); }},
+        {"a pipe now", [&] {
+           std::filesystem::remove(b);
+           ASSERT_EQ(::mkfifo(b.c_str(), 0644), 0);
+         }},
+    };
+    struct ChangingObserver : RecordingScanObserver {
+      std::function<void()> change;
+      void OnMessage(std::string_view message) override {
+        if (message == kFindingDuplicatesMessage) change();
+        RecordingScanObserver::OnMessage(message);
+      }
+    } observer;
+    for (const auto& c : changes) {
+      for (int accuracy : {kAccuracyLow, kAccuracyExact}) {
+        SCOPED_TRACE(std::string(c.change) + " at " + std::to_string(accuracy) + ", " +
+                     std::to_string(size) + " bytes");
+        std::filesystem::remove(b);
+        tree.write("b", Content(size));
+        observer.change = c.apply;
+        fixture.scanner.RunScan(Request(accuracy), observer, fixture.yielder,
+                                fixture.clock);
+        EXPECT_THAT(Groups(fixture.scanner.duplicates()), IsEmpty());
+      }
     }
   }
 }
