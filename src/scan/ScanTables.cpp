@@ -141,7 +141,10 @@ std::uint32_t FileTable::AddFolder(std::uint32_t parent, std::string_view name,
 
 bool FileTable::Add(std::uint32_t folder, std::string_view name, const platform::FileStamp& stamp) {
   std::uint32_t position = 0;
-  if (full() || name.size() > NamePool::kLongestName || !names_.Store(name, position)) return false;
+  if (full() || name.size() > NamePool::kLongestName || name.find('\0') != std::string_view::npos ||
+      !names_.Store(name, position)) {
+    return false;
+  }
   const bool otherDevice = stamp.id.device != folders_[folder].identity.device;
   if (otherDevice) otherDevices_[{folder, stamp.id.inode}] = stamp.id.device;
   FileEntry entry;

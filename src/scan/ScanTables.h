@@ -68,7 +68,7 @@ struct FileEntry {
   std::int64_t ctimeNs = 0;
   std::uint64_t inode = 0;
   std::uint32_t name = 0;        // position in the name pool
-  std::uint32_t folder : 31 = 0;  // index into the table's folders
+  std::uint32_t folder : 31 = 0;  // index into the table's folders (fewer than 2^31)
   std::uint32_t otherDevice : 1 = 0;
 };
 
@@ -160,7 +160,8 @@ class FileTable {
   }
 
   /// Appends a file of folder `folder`; false when the table is full (or
-  /// the name is longer than any Linux file system allows).
+  /// the name could be no file's: longer than any Linux file system allows,
+  /// or holding a zero byte).
   bool Add(std::uint32_t folder, std::string_view name, const platform::FileStamp& stamp);
   void Clear();
   std::size_t size() const { return entries_.size(); }
