@@ -2,9 +2,20 @@
 // benchmarks. The same count and seed always give the same folders, names and
 // bytes.
 //
-//   veltrix-bench-corpus OUTPUT_FOLDER [FILE_COUNT] [SEED] [--manifest-dir DIR]
+//   veltrix-bench-corpus OUTPUT_FOLDER [FILE_COUNT] [SEED] [--profile NAME] [--manifest-dir DIR]
 //
-// The corpus holds, in nested folders with varied fan-out and some Unicode names:
+// Profiles (--profile):
+//   default  the corpus described below (100,000 files, 3.3 GiB by default);
+//   many     a home folder or source checkout: mostly 1-64 KiB files, about 100
+//            files a folder, about 7% of the files in duplicate sets, and some
+//            hidden folders (names beginning with "."), so the tools must be
+//            told to search hidden files and read-only ones alike;
+//   large    files of 100-160 MiB in sets of equal size: duplicates and
+//            near-twins differing in one byte (20 files by default);
+//   tiny     files of 1 byte to 2 KiB, for scale tests of millions of files
+//            (each takes a 4 KiB block on ext4).
+//
+// The default corpus holds, in nested folders with varied fan-out and some Unicode names:
 //   - unique files with a realistic spread of sizes (mostly a few hundred bytes
 //     to tens of KB, a long tail up to 32 MB); some begin with one of a few
 //     shared headers, so equal sizes don't always differ at the start;
@@ -14,8 +25,9 @@
 //     the last, or one halfway between two of the Low accuracy's sample
 //     positions (Low counts that last kind as duplicates; Exact must not);
 //   - a few empty files, which no tool reports by default.
-// No names begin with ".", every file is writable, and there are no links, so
-// the default settings of veltrix-cli, jdupes and rdfind all see the same files.
+// No names begin with "." (except the many profile's hidden folders), every
+// file is writable, and there are no links, so the default settings of
+// veltrix-cli, jdupes and rdfind all see the same files.
 //
 // The corpus is written to OUTPUT_FOLDER.partial and renamed into place when
 // complete, so an existing OUTPUT_FOLDER is always a whole corpus. With
@@ -170,13 +182,18 @@ constexpr std::array<std::string_view, 17> kExtensions{
     ".jpg", ".png", ".txt", ".pdf", ".docx", ".mp3", ".mp4", ".zip", ".cpp", ".json",
     ".html", ".csv", ".xlsx", "", ".tar.gz", ".JPG", ".bin"};
 
+enum class Profile { Default, Many, Large, Tiny };
+
 class Planner {
  public:
-  Planner(std::size_t fileCount, std::uint64_t seed) : count_(fileCount), rng_(seed), seedSource_(seed ^ 0x5eedULL) {}
+  Planner(std::size_t fileCount, std::uint64_t seed, Profile profile)
+      : count_(fileCount), profile_(profile), rng_(seed), seedSource_(seed ^ 0x5eedULL) {}
 
   void Plan() {
     PlanFolders();
     PlanHeaders();
+    if (profile_ == Profile::Large) return PlanLarge();
+    if (profile_ != Profile::Default) return PlanSmall();
     const double scale = static_cast<double>(count_) / 100000.0;
 
     // Large duplicates and near-twins first, so a small corpus still has some.
@@ -207,6 +224,33 @@ class Planner {
   const std::vector<SharedHeader>& headers() const { return headers_; }
 
  private:
+  /// many and tiny: about 7% of the files in duplicate sets, a few near-twins,
+  /// the rest unique.
+  void PlanSmall() {
+    const auto duplicateFamilies = static_cast<std::size_t>(std::lround(0.024 * static_cast<double>(count_)));
+    for (std::size_t i = 0; i < duplicateFamilies; ++i) AddFamily(SampleSize(), SampleGroupSize(), 0);
+    const auto nearTwinFamilies = static_cast<std::size_t>(std::lround(0.005 * static_cast<double>(count_)));
+    for (std::size_t i = 0; i < nearTwinFamilies; ++i) {
+      AddFamily(std::max<std::uint64_t>(512, SampleSize()), rng_.Chance(0.3) ? 2 : 1, 1 + rng_.Below(3));
+    }
+    while (files_.size() < count_) {
+      const std::uint64_t size = SampleSize();
+      AddFile(size, NextSeed(), PickHeader(size), -1);
+    }
+  }
+
+  /// large: sets of two or three equal-size files of 100-160 MiB; every other
+  /// set has a near-twin as well.
+  void PlanLarge() {
+    for (std::size_t family = 0; files_.size() + 2 <= count_; ++family) {
+      const std::uint64_t size = rng_.LogUniform(100 * kMiB, 160 * kMiB);
+      const std::size_t copies = rng_.Chance(0.7) ? 2 : 3;
+      const std::size_t room = count_ - files_.size();
+      AddFamily(size, std::min(copies, room), family % 2 == 1 && room > copies ? 1 : 0);
+    }
+    while (files_.size() < count_) AddFile(rng_.LogUniform(100 * kMiB, 160 * kMiB), NextSeed(), -1, -1);
+  }
+
   std::uint64_t NextSeed() { return SplitMix64(seedSource_); }
 
   std::string PickWord(std::span<const std::string_view> words, double unicodeChance) {
@@ -215,7 +259,8 @@ class Planner {
   }
 
   void PlanFolders() {
-    const std::size_t wanted = std::max<std::size_t>(1, count_ / 40);
+    const std::size_t perFolder = profile_ == Profile::Default ? 40 : profile_ == Profile::Large ? 5 : 100;
+    const std::size_t wanted = std::max<std::size_t>(1, count_ / perFolder);
     folders_.push_back({0, 0, ""});
     std::vector<std::uint32_t> parents{0};  // folders that may still get children
     const std::size_t topLevel = std::min<std::size_t>(wanted - 1, 6 + rng_.Below(10));
@@ -225,6 +270,8 @@ class Planner {
       const auto index = static_cast<std::uint32_t>(folders_.size());
       const int depth = folders_[parent].depth + 1;
       std::string name = PickWord(kFolderWords, 0.06) + " " + std::to_string(index);
+      // The many profile hides about 3% of its folders (and all below them).
+      if (profile_ == Profile::Many && rng_.Chance(0.03)) name = "." + name;
       folders_.push_back({parent, depth, folders_[parent].path + name + "/"});
       if (depth < 5) parents.push_back(index);
     }
@@ -246,6 +293,14 @@ class Planner {
 
   std::uint64_t SampleSize() {
     const double u = rng_.Unit();
+    if (profile_ == Profile::Tiny) return rng_.LogUniform(1, 2 * kKiB);
+    if (profile_ == Profile::Many) {
+      if (u < 0.05) return rng_.LogUniform(64, 1 * kKiB);
+      if (u < 0.75) return rng_.LogUniform(1 * kKiB, 8 * kKiB);
+      if (u < 0.97) return rng_.LogUniform(8 * kKiB, 64 * kKiB);
+      if (u < 0.9998) return rng_.LogUniform(64 * kKiB, 512 * kKiB);
+      return rng_.LogUniform(512 * kKiB, 8 * kMiB);
+    }
     if (u < 0.65) return rng_.LogUniform(200, 4 * kKiB);
     if (u < 0.97) return rng_.LogUniform(4 * kKiB, 64 * kKiB);
     if (u < 0.9975) return rng_.LogUniform(64 * kKiB, 1 * kMiB);
@@ -314,6 +369,7 @@ class Planner {
   }
 
   std::size_t count_;
+  Profile profile_;
   Rng rng_;
   std::uint64_t seedSource_;
   int nextFamily_ = 0;
@@ -388,8 +444,8 @@ bool WriteManifest(const fs::path& file, const std::string& root, const Planner&
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: veltrix-bench-corpus OUTPUT_FOLDER [FILE_COUNT (100000)] [SEED (1)] "
-               "[--manifest-dir DIR]\n");
+               "usage: veltrix-bench-corpus OUTPUT_FOLDER [FILE_COUNT (by profile)] [SEED (1)] "
+               "[--profile default|many|large|tiny] [--manifest-dir DIR]\n");
   return 2;
 }
 
@@ -405,10 +461,18 @@ bool ParseNumber(const char* text, std::uint64_t& value) {
 int main(int argc, char** argv) {
   std::vector<std::string> positional;
   std::string manifestDir;
+  Profile profile = Profile::Default;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--manifest-dir" && i + 1 < argc) {
       manifestDir = argv[++i];
+    } else if (arg == "--profile" && i + 1 < argc) {
+      const std::string_view name = argv[++i];
+      if (name == "default") profile = Profile::Default;
+      else if (name == "many") profile = Profile::Many;
+      else if (name == "large") profile = Profile::Large;
+      else if (name == "tiny") profile = Profile::Tiny;
+      else return Usage();
     } else if (arg == "-h" || arg == "--help" || arg.starts_with("--")) {
       return Usage();
     } else {
@@ -416,7 +480,8 @@ int main(int argc, char** argv) {
     }
   }
   if (positional.empty() || positional.size() > 3) return Usage();
-  std::uint64_t count = 100000;
+  std::uint64_t count = profile == Profile::Many ? 300000 : profile == Profile::Large ? 20
+                       : profile == Profile::Tiny ? 3000000 : 100000;
   std::uint64_t seed = 1;
   if (positional.size() >= 2 && (!ParseNumber(positional[1].c_str(), count) || count == 0 || count > 5000000)) {
     std::fprintf(stderr, "veltrix-bench-corpus: FILE_COUNT must be a number from 1 to 5000000\n");
@@ -443,7 +508,7 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  Planner plan(static_cast<std::size_t>(count), seed);
+  Planner plan(static_cast<std::size_t>(count), seed, profile);
   plan.Plan();
 
   fs::create_directories(partial, ec);

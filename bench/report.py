@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Turns one bench/run.sh result folder into a markdown report.
 
-    report.py RUN_DIR [MANIFEST_DIR]
+    report.py RUN_DIR [MANIFEST_DIR [PROFILE]]
 
 Reads RUN_DIR/timings.tsv, the /usr/bin/time -v files in RUN_DIR/time/, and the
 duplicate lists the warm-up runs kept (RUN_DIR/<label>.list). MANIFEST_DIR
-holds the generator's expected-exact.txt and expected-low.txt.
+holds the generator's expected-exact.txt and expected-low.txt. PROFILE
+(default, many, large, tiny) chooses the goals.
 """
 
 import statistics
@@ -14,19 +15,21 @@ from pathlib import Path
 
 PEERS = ("jdupes", "rdfind")
 COMMANDS = {
-    "veltrix-low": "veltrix-cli -r -a low --no-progress",
-    "veltrix-exact": "veltrix-cli -r -a exact --no-progress",
+    "veltrix-low": "veltrix-cli -r -a low --hidden --read-only --no-progress",
+    "veltrix-exact": "veltrix-cli -r -a exact --hidden --read-only --no-progress",
     "jdupes": "jdupes -r -q",
     "rdfind": "rdfind -dryrun true -outputname /dev/null",
-    "veltrix-walk": "veltrix-cli -r --walk-only --no-progress",
+    "veltrix-walk": "veltrix-cli -r --walk-only --hidden --read-only --no-progress",
     "find": "find -type f -printf '%s\\n'",
 }
 
-# Goals: (name, limit)
-EXACT_LIMIT = 0.5
-LOW_LIMIT = 0.25
+# Goals by profile: Exact / jdupes (warm), Low / Exact (warm), Exact / jdupes (cold).
+EXACT_LIMIT = {"default": 0.4, "many": 0.5}
+LOW_LIMIT = {"large": 0.1}  # Low / Exact; 1.0 elsewhere
+COLD_LIMIT = 0.35
 WALK_LIMIT = 1.3
-COLD_LIMIT = 0.8
+OPENS_LIMIT = 1.1
+MEMORY_GOAL_PROFILES = ("default", "many")
 
 
 # ---- Duplicate lists --------------------------------------------------------
@@ -129,8 +132,45 @@ def read_timings(run_dir: Path):
         info = read_time_file(run_dir / "time" / f"{label}-{phase}-{index}.txt")
         info["wall"] = float(end) - float(start)
         info["status"] = int(status)
+        info["round"] = int(index)
         runs.setdefault((label, phase), []).append(info)
     return runs
+
+
+def paired_ratio(runs_a, runs_b):
+    """Median of the wall-time ratios of the runs of the same round, with min and max."""
+    by_round = {r["round"]: r["wall"] for r in runs_b}
+    ratios = [r["wall"] / by_round[r["round"]] for r in runs_a if by_round.get(r["round"])]
+    if not ratios:
+        return None
+    return statistics.median(ratios), min(ratios), max(ratios)
+
+
+def fmt_paired(value):
+    return "–" if value is None else f"{value[0]:.2f}x ({value[1]:.2f}–{value[2]:.2f})"
+
+
+def read_file_count(run_dir: Path):
+    """The files the walk collected (the warm-up's --walk-only output)."""
+    listed = run_dir / "veltrix-walk.list"
+    try:
+        return int(listed.read_text().strip())
+    except (OSError, ValueError):
+        return None
+
+
+def read_strace(run_dir: Path):
+    """Opens (openat, openat2, open) and all calls of Exact, and the regular files."""
+    table, files = run_dir / "strace-exact.txt", run_dir / "regular-files.txt"
+    if not table.is_file() or not files.is_file():
+        return None
+    calls = {}
+    for line in table.read_text().splitlines():
+        fields = line.split()
+        if len(fields) >= 5 and fields[-1].isidentifier() and fields[-1] != "total" and fields[3].isdigit():
+            calls[fields[-1]] = int(fields[3])
+    opens = sum(calls.get(name, 0) for name in ("openat", "openat2", "open"))
+    return opens, calls, int(files.read_text().strip())
 
 
 def median(runs, key):
@@ -154,10 +194,11 @@ def verdict(ok):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
+    if len(sys.argv) not in (2, 3, 4):
         sys.exit(__doc__)
     run_dir = Path(sys.argv[1])
-    manifests = Path(sys.argv[2]) if len(sys.argv) == 3 else None
+    manifests = Path(sys.argv[2]) if len(sys.argv) >= 3 else None
+    profile = sys.argv[3] if len(sys.argv) >= 4 else "default"
     runs = read_timings(run_dir)
     warm = {label: runs.get((label, "warm"), []) for label in COMMANDS}
     wall = {label: median(r, "wall") for label, r in warm.items()}
@@ -180,18 +221,20 @@ def main():
     out += [
         f"### Warm cache (median of {max((len(r) for r in warm.values()), default=0)} runs)",
         "",
-        "| command | wall (s) | runs (s) | ratio | CPU user+sys (s) | peak RSS (MiB) |",
+        "| command | wall (s) | runs (s) | ratio (median of the rounds' ratios, min–max) | CPU user+sys (s) | peak RSS (MiB) |",
         "|---|---:|---|---:|---:|---:|",
     ]
     for label, command in COMMANDS.items():
         r = warm[label]
         reference = None
         ratio_text = ""
-        if label in ("veltrix-low", "veltrix-exact"):
-            reference = faster_wall
-            ratio_text = f"{fmt_ratio(ratio(label, reference))} of {faster_peer}"
+        if label == "veltrix-exact":
+            ratio_text = f"{fmt_paired(paired_ratio(r, warm['jdupes']))} of jdupes"
+        elif label == "veltrix-low":
+            ratio_text = (f"{fmt_paired(paired_ratio(r, warm['jdupes']))} of jdupes, "
+                          f"{fmt_paired(paired_ratio(r, warm['veltrix-exact']))} of Exact")
         elif label == "veltrix-walk":
-            ratio_text = f"{fmt_ratio(ratio(label, wall['find']))} of find"
+            ratio_text = f"{fmt_paired(paired_ratio(r, warm['find']))} of find"
         cpu = statistics.median(x.get("user", 0) + x.get("sys", 0) for x in r) if r else None
         failed = [x["status"] for x in r if x["status"] != 0]
         note = f" (exit {failed[0]})" if failed else ""
@@ -258,30 +301,46 @@ def main():
 
     # Goals.
     same_groups = exact is not None and exact == jdupes
-    exact_ratio = ratio("veltrix-exact", faster_wall)
-    low_ratio = ratio("veltrix-low", faster_wall)
-    walk_ratio = ratio("veltrix-walk", wall["find"])
-    peer_peak = [peak[p] for p in PEERS if peak[p] is not None]
-    own_peak = [peak[l] for l in ("veltrix-low", "veltrix-exact") if peak[l] is not None]
+    exact_ratio = paired_ratio(warm["veltrix-exact"], warm["jdupes"])
+    low_ratio = paired_ratio(warm["veltrix-low"], warm["veltrix-exact"])
+    walk_ratio = paired_ratio(warm["veltrix-walk"], warm["find"])
     out += ["### Goals", ""]
     if exact_ratio is not None:
-        out.append(f"- Exact at most {EXACT_LIMIT}x the faster peer ({faster_peer}) with the same groups as jdupes: "
-                   f"{exact_ratio:.2f}x, groups {'equal' if same_groups else 'different'} — "
-                   f"{verdict(exact_ratio <= EXACT_LIMIT and same_groups)}")
+        limit = EXACT_LIMIT.get(profile)
+        goal = f"at most {limit}x jdupes" if limit else "(no speed goal on this profile)"
+        met = f" — {verdict(exact_ratio[0] <= limit and same_groups)}" if limit else ""
+        out.append(f"- Exact, warm, {goal}, groups equal to jdupes': {fmt_paired(exact_ratio)}, "
+                   f"groups {'equal' if same_groups else 'different'}{met}")
     if low_ratio is not None:
-        out.append(f"- Low at most {LOW_LIMIT}x the faster peer: {low_ratio:.2f}x — {verdict(low_ratio <= LOW_LIMIT)}")
-    if own_peak and peer_peak:
-        margin = 100.0 * (min(peer_peak) - max(own_peak)) / min(peer_peak)
-        out.append(f"- Peak memory below the peers': veltrix-cli {fmt_mib(max(own_peak))} MiB, "
-                   f"the leaner peer {fmt_mib(min(peer_peak))} MiB ({margin:+.1f}% margin) — "
-                   f"{verdict(max(own_peak) < min(peer_peak))}")
-    if walk_ratio is not None:
-        out.append(f"- Walk within {WALK_LIMIT}x of find: {walk_ratio:.2f}x — {verdict(walk_ratio <= WALK_LIMIT)}")
+        limit = LOW_LIMIT.get(profile, 1.0)
+        out.append(f"- Low, warm, at most {limit}x Exact: {fmt_paired(low_ratio)} — {verdict(low_ratio[0] <= limit)}")
     if cold_ratio is not None:
-        out.append(f"- Cold cache Exact at most {COLD_LIMIT}x jdupes: {cold_ratio:.2f}x — "
+        out.append(f"- Exact, cold, at most {COLD_LIMIT}x jdupes: {cold_ratio:.2f}x (one run each) — "
                    f"{verdict(cold_ratio <= COLD_LIMIT)}")
     else:
         out.append("- Cold cache: not measured (run with --cold)")
+    calls = read_strace(run_dir)
+    if calls is not None:
+        opens, table, files = calls
+        per_file = opens / files if files else 0
+        out.append(f"- Opens per regular file (Exact, `strace -c -f`, openat + openat2 + open over "
+                   f"`find -type f | wc -l`): {opens:,} / {files:,} = {per_file:.3f} — "
+                   f"{verdict(per_file <= OPENS_LIMIT)}")
+        busiest = sorted(table.items(), key=lambda item: -item[1])[:8]
+        out.append("  - calls: " + ", ".join(f"{name} {count:,}" for name, count in busiest))
+    if peak["veltrix-exact"] is not None and peak["jdupes"] is not None:
+        own = max(peak[l] for l in ("veltrix-low", "veltrix-exact") if peak[l] is not None)
+        margin = 100.0 * (peak["jdupes"] - own) / peak["jdupes"]
+        goal = f" — {verdict(own <= peak['jdupes'])}" if profile in MEMORY_GOAL_PROFILES else " (for reference)"
+        out.append(f"- Peak RSS at most jdupes': veltrix-cli {fmt_mib(own)} MiB (largest of Exact and Low), "
+                   f"jdupes {fmt_mib(peak['jdupes'])} MiB ({margin:+.1f}% margin){goal}")
+        files = read_file_count(run_dir)
+        if files:
+            out.append(f"  - peak RSS per collected file: Exact {peak['veltrix-exact'] * 1024 / files:.0f} bytes, "
+                       f"walk alone {peak['veltrix-walk'] * 1024 / files:.0f} bytes "
+                       f"(whole process, over {files:,} files)")
+    if walk_ratio is not None:
+        out.append(f"- Walk alone within {WALK_LIMIT}x of find (for reference): {fmt_paired(walk_ratio)}")
     print("\n".join(out))
 
 

@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Benchmarks veltrix-cli against jdupes and rdfind on a generated corpus.
 #
-#   bench/run.sh [--out DIR] [--count N] [--seed S] [--repeats R] [--cold] [--no-build]
+#   bench/run.sh [--profile P] [--out DIR] [--count N] [--seed S] [--repeats R]
+#                [--cold] [--strace] [--no-build]
 #
+#   --profile P   default (the mixed corpus), many (300,000 mostly small files,
+#                 hidden folders), large (files of 100-160 MiB) or tiny
 #   --out DIR     where the corpus and the results go (default bench/out;
 #                 env VELTRIX_BENCH_OUT)
-#   --count N     files in the corpus (default 100000; env VELTRIX_BENCH_COUNT)
+#   --count N     files in the corpus (default by profile: 100000, 300000, 20,
+#                 3000000; env VELTRIX_BENCH_COUNT)
 #   --seed S      corpus seed (default 1; env VELTRIX_BENCH_SEED)
-#   --repeats R   timed runs per command, the median is reported (default 3)
+#   --repeats R   timed runs per command, the median is reported (default 5)
 #   --cold        also time Exact and jdupes once each on a cold page cache
 #                 (drops the caches: needs root)
+#   --strace      also count Exact's system calls once (strace -c -f): the
+#                 opens per regular file
 #   --no-build    use the binaries already in build-bench
+#
+# veltrix-cli runs with --hidden --read-only, so it sees the files jdupes and
+# rdfind see. Ratios are taken pair by pair within a round (the commands run
+# in turn, round after round) and the median of those is reported.
 #
 # It builds veltrix-cli and the corpus generator (Release) in build-bench/,
 # generates the corpus unless it is there already, runs every command once
@@ -24,27 +34,38 @@ root="$(cd "$here/.." && pwd)"
 build="$root/build-bench"
 
 out="${VELTRIX_BENCH_OUT:-$here/out}"
-count="${VELTRIX_BENCH_COUNT:-100000}"
+profile=default
+count="${VELTRIX_BENCH_COUNT:-}"
 seed="${VELTRIX_BENCH_SEED:-1}"
-repeats=3
+repeats=5
 cold=0
+count_calls=0
 do_build=1
 
-usage() { sed -n '2,18s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; }
+usage() { sed -n '2,29s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; }
 die() { echo "run.sh: $*" >&2; exit 2; }
 
 while (($#)); do
   case "$1" in
+    --profile) [[ $# -ge 2 ]] || die "--profile needs a name"; profile="$2"; shift 2 ;;
     --out) [[ $# -ge 2 ]] || die "--out needs a folder"; out="$2"; shift 2 ;;
     --count) [[ $# -ge 2 ]] || die "--count needs a number"; count="$2"; shift 2 ;;
     --seed) [[ $# -ge 2 ]] || die "--seed needs a number"; seed="$2"; shift 2 ;;
     --repeats) [[ $# -ge 2 ]] || die "--repeats needs a number"; repeats="$2"; shift 2 ;;
     --cold) cold=1; shift ;;
+    --strace) count_calls=1; shift ;;
     --no-build) do_build=0; shift ;;
     -h|--help) usage; exit 0 ;;
     *) usage >&2; die "unknown argument: $1" ;;
   esac
 done
+case "$profile" in
+  default) : "${count:=100000}"; prefix=corpus ;;
+  many) : "${count:=300000}"; prefix=many ;;
+  large) : "${count:=20}"; prefix=large ;;
+  tiny) : "${count:=3000000}"; prefix=tiny ;;
+  *) die "unknown profile: $profile (default, many, large or tiny)" ;;
+esac
 [[ "$count" =~ ^[0-9]+$ && "$count" -gt 0 ]] || die "--count must be a positive number"
 [[ "$seed" =~ ^[0-9]+$ ]] || die "--seed must be a non-negative number"
 [[ "$repeats" =~ ^[0-9]+$ && "$repeats" -gt 0 ]] || die "--repeats must be a positive number"
@@ -52,7 +73,8 @@ done
 missing=()
 for tool in jdupes rdfind python3 find; do command -v "$tool" >/dev/null || missing+=("$tool"); done
 [[ -x /usr/bin/time ]] || missing+=("time")
-((${#missing[@]} == 0)) || die "missing: ${missing[*]} (apt-get install -y jdupes rdfind time python3)"
+((count_calls)) && ! command -v strace >/dev/null && missing+=("strace")
+((${#missing[@]} == 0)) || die "missing: ${missing[*]} (apt-get install -y jdupes rdfind time python3 strace)"
 if ((cold)) && [[ ! -w /proc/sys/vm/drop_caches ]]; then
   die "--cold drops the page cache and needs root"
 fi
@@ -72,15 +94,15 @@ generator="$build/bench/veltrix-bench-corpus"
 # ---- Corpus -----------------------------------------------------------------
 mkdir -p "$out"
 out="$(cd "$out" && pwd -P)"
-corpus="$out/corpus-$count-$seed"
-manifests="$out/corpus-$count-$seed.expected"
+corpus="$out/$prefix-$count-$seed"
+manifests="$out/$prefix-$count-$seed.expected"
 if [[ ! -d "$corpus" ]]; then
   if [[ -e "$corpus.partial" ]]; then
     echo "Removing the unfinished corpus $corpus.partial left by an interrupted run"
     rm -rf -- "$corpus.partial"
   fi
-  echo "Generating the corpus ($count files, seed $seed) in $corpus"
-  "$generator" "$corpus" "$count" "$seed" --manifest-dir "$manifests"
+  echo "Generating the corpus ($profile, $count files, seed $seed) in $corpus"
+  "$generator" "$corpus" "$count" "$seed" --profile "$profile" --manifest-dir "$manifests"
   sync
 fi
 
@@ -101,9 +123,9 @@ prepare() {
   sink="$run_dir/$label.scratch"
   ((keep)) && sink="$run_dir/$label.list"
   case "$label" in
-    veltrix-low) cmd=("$cli" -r -a low --no-progress "$corpus") ;;
-    veltrix-exact) cmd=("$cli" -r -a exact --no-progress "$corpus") ;;
-    veltrix-walk) cmd=("$cli" -r --walk-only --no-progress "$corpus") ;;
+    veltrix-low) cmd=("$cli" -r -a low --hidden --read-only --no-progress "$corpus") ;;
+    veltrix-exact) cmd=("$cli" -r -a exact --hidden --read-only --no-progress "$corpus") ;;
+    veltrix-walk) cmd=("$cli" -r --walk-only --hidden --read-only --no-progress "$corpus") ;;
     jdupes) cmd=(jdupes -r -q "$corpus") ;;
     rdfind)
       local results=/dev/null
@@ -143,7 +165,8 @@ file system: $(df -T "$corpus" | awk 'NR==2 {print $2 " on " $1}')
 veltrix-cli: $("$cli" --version)
 jdupes: $(jdupes -v | head -1)
 rdfind: $(rdfind -v)
-corpus: $corpus ($count files, seed $seed, $(du -sh "$corpus" | cut -f1))
+profile: $profile
+corpus: $corpus ($count files, seed $seed, $(du -sh "$corpus" | cut -f1), $(find "$corpus" -type d | wc -l) folders)
 repeats: $repeats
 load before: $(cut -d' ' -f1-3 /proc/loadavg)
 EOF
@@ -169,9 +192,14 @@ if ((cold)); then
     timed "$label" cold 1
   done
 fi
+if ((count_calls)); then
+  echo "System calls of Exact (strace -c -f)"
+  strace -c -f -o "$run_dir/strace-exact.txt" "$cli" -r -a exact --hidden --read-only --no-progress "$corpus" >/dev/null
+  find "$corpus" -type f | wc -l >"$run_dir/regular-files.txt"
+fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$run_dir/environment.txt"
 rm -f "$run_dir"/*.scratch
 
-python3 "$here/report.py" "$run_dir" "$manifests" | tee "$run_dir/report.md"
+python3 "$here/report.py" "$run_dir" "$manifests" "$profile" | tee "$run_dir/report.md"
 echo
 echo "Results kept in $run_dir"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <map>
 
 #include "BuildInfo.h"
@@ -192,8 +193,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   if (level == kAccuracies.end()) return fail("unknown accuracy '" + accuracy + "' (use low, moderate, high or exact)");
   settings.accuracy = level->second;
 
-  if (maxResults < 0 || maxResults > scan::kTableCapacity) {
-    return fail("--max-results must be between 0 and " + std::to_string(scan::kTableCapacity));
+  if (maxResults < 0 || maxResults > std::numeric_limits<int>::max()) {
+    return fail("--max-results must be between 0 and " + std::to_string(std::numeric_limits<int>::max()));
   }
   settings.maxResults = static_cast<int>(maxResults);
 

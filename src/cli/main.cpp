@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   if (parsed.kind == cli::ParseResult::Kind::Exit) return parsed.exitCode;
   const cli::CliOptions& options = parsed.options;
 
-  scan::DuplicateScanner scanner;
+  scan::DuplicateScanner scanner(scan::kNoFileLimit);  // no file cap of its own: memory is the limit
   g_scanner = &scanner;
   InstallInterruptHandler();
   platform::RaiseOpenFileLimit();

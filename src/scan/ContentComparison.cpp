@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <xxhash.h>
 
@@ -22,11 +23,16 @@ constexpr std::size_t kMaxOpenAtOnce = 64;     // files read side by side
 constexpr std::size_t kFirstBlock = 4096;      // most different files differ early
 constexpr std::size_t kMaxBlock = 256 << 10;
 constexpr std::size_t kSideBySideBudget = 4 << 20;  // bytes of all blocks in flight
-constexpr ByteCount kPrefetchBytes = 64 << 10;  // asked for ahead of reading side by side
+constexpr ByteCount kPrefetchBytes = 64 << 10;  // asked for ahead of reading side by side, when not cached
 constexpr std::size_t kEdgeBytes = 4096;       // head and tail hashed to narrow large sets
 constexpr std::size_t kHashBlock = 1 << 20;
+constexpr std::size_t kWholeReadBudget = 8 << 20;  // a large set of small files is read whole into memory
 constexpr std::size_t kSignatureBudget = 64 << 20;  // signatures kept in memory per size
 constexpr ByteCount kDenseStride = 4096;       // below this, sample positions are read in windows
+// Below this, the files of a set are read side by side in blocks and only the
+// sampled bytes compared: a few block reads, stopping at the first block that
+// tells the files apart, cost less than a read of one byte per sample.
+constexpr ByteCount kSideBySideStride = 16 << 10;
 constexpr std::size_t kSampleWindow = 128 << 10;
 constexpr int kSamplesBetweenChecks = 256;     // single-byte sample reads between stop checks
 
@@ -106,8 +112,20 @@ class InputFile {
     }
   }
 
-  void Prefetch(ByteCount length) const {
-    if (fd_ >= 0) ::posix_fadvise(fd_, 0, length, POSIX_FADV_WILLNEED);
+  enum class Cached { Read, NotCached };
+  /// Reads like ReadAt (or ReadLastAt when `last`), but only from the page
+  /// cache: NotCached when any of it would have to come from the disk (or
+  /// the kernel can't say), and the caller reads it the usual way later.
+  /// A file that grew by whole pages not yet cached is taken as not grown;
+  /// the file's times tell any later action that it changed.
+  Cached ReadCachedAt(ByteCount offset, char* buffer, std::size_t length, bool last) const {
+    iovec io{buffer, last ? length + 1 : length};
+    const ssize_t got = ::preadv2(fd_, &io, 1, offset, RWF_NOWAIT);
+    return got >= 0 && static_cast<std::size_t>(got) == length ? Cached::Read : Cached::NotCached;
+  }
+
+  void Prefetch(ByteCount offset, ByteCount length) const {
+    if (fd_ >= 0) ::posix_fadvise(fd_, offset, length, POSIX_FADV_WILLNEED);
   }
 
   void Close() {
@@ -194,9 +212,14 @@ void Append(MatchClasses& into, MatchClasses&& from) {
 
 class ExactComparer {
  public:
+  /// With `positions` (ascending 0-based offsets), blocks match when their
+  /// bytes at those positions agree: the sampled comparison of files whose
+  /// samples lie too close together to read one by one. Only for sets that
+  /// are read side by side (at most kMaxOpenAtOnce members).
   ExactComparer(FolderHandles& folders, const std::vector<FilePath>& paths,
-                ByteCount size, const KeepGoing& keepGoing)
-      : folders_(folders), paths_(paths), size_(size), keepGoing_(keepGoing) {}
+                ByteCount size, const KeepGoing& keepGoing,
+                const std::vector<ByteCount>* positions = nullptr)
+      : folders_(folders), paths_(paths), size_(size), keepGoing_(keepGoing), positions_(positions) {}
 
   std::optional<MatchClasses> Run() {
     std::vector<std::size_t> all(paths_.size());
@@ -211,6 +234,10 @@ class ExactComparer {
 
   std::optional<MatchClasses> Refine(const std::vector<std::size_t>& members, Stage stage) {
     if (members.size() <= kMaxOpenAtOnce) return SideBySide(members);
+    if (stage == Stage::Edges && positions_ == nullptr &&
+        static_cast<ByteCount>(kWholeReadBudget / members.size()) >= size_) {
+      return InMemory(members);
+    }
     if (stage == Stage::Pairwise) return AgainstFirst(members);
     const bool edges = stage == Stage::Edges;
     auto runs = SplitByHash(
@@ -277,6 +304,56 @@ class ExactComparer {
     return true;
   }
 
+  bool BlocksMatch(const char* a, const char* b, ByteCount offset, std::size_t length) const {
+    if (positions_ == nullptr) return std::memcmp(a, b, length) == 0;
+    auto at = std::lower_bound(positions_->begin(), positions_->end(), offset);
+    const ByteCount end = offset + static_cast<ByteCount>(length);
+    for (; at != positions_->end() && *at < end; ++at) {
+      const auto k = static_cast<std::size_t>(*at - offset);
+      if (a[k] != b[k]) return false;
+    }
+    return true;
+  }
+
+  /// A large set of small files: each is opened once and read whole, the
+  /// contents grouped by hash and the groups confirmed byte for byte.
+  std::optional<MatchClasses> InMemory(const std::vector<std::size_t>& members) {
+    const auto length = static_cast<std::size_t>(size_);
+    // One allocation for all contents: freed whole (and given back to the
+    // system), never left in pieces between the long-lived results.
+    const std::unique_ptr<char[]> storage(new char[members.size() * (length + 1)]);
+    std::vector<const char*> contents(paths_.size(), nullptr);
+    std::size_t slot = 0;
+    auto runs = SplitByHash(
+        members,
+        [&](std::size_t index, XXH128_hash_t& hash) {
+          InputFile file;
+          if (!file.Open(folders_, paths_[index], index, size_, SizeCheck::ByReading)) return false;
+          char* content = storage.get() + slot++ * (length + 1);
+          if (!file.ReadLastAt(0, content, length)) return false;
+          hash = XXH3_128bits(content, length);
+          contents[index] = content;
+          return true;
+        },
+        keepGoing_);
+    if (!runs) return std::nullopt;
+    MatchClasses classes;
+    for (std::vector<std::size_t>& run : *runs) {
+      while (run.size() >= 2) {
+        std::vector<std::size_t> same{run.front()};
+        std::vector<std::size_t> rest;
+        const char* first = contents[run.front()];
+        for (std::size_t k = 1; k < run.size(); ++k) {
+          const bool equal = BlocksMatch(contents[run[k]], first, 0, length);
+          (equal ? same : rest).push_back(run[k]);
+        }
+        if (same.size() >= 2) classes.push_back(std::move(same));
+        run = std::move(rest);
+      }
+    }
+    return classes;
+  }
+
   /// Reads the members block by block, side by side, splitting them wherever
   /// their blocks differ; a member that fails to read drops out.
   std::optional<MatchClasses> SideBySide(const std::vector<std::size_t>& members) {
@@ -284,37 +361,72 @@ class ExactComparer {
       std::size_t index;
       InputFile file;
       std::unique_ptr<char[]> block;
+      bool firstRead = false;  // the first block is already in `block`
+      std::size_t room = 0;    // of `block`
+
+      /// Room for a block of `length` bytes (and the one more ReadLastAt asks
+      /// for). Blocks grow only for the members still alike, so files that
+      /// differ early never cost more than the first block.
+      void Reserve(std::size_t length) {
+        if (room > length) return;
+        block.reset(new char[length + 1]);
+        room = length + 1;
+      }
     };
     std::vector<Reader> readers;
     readers.reserve(members.size());
     for (std::size_t index : members) {
-      Reader reader{index, {}, {}};
+      Reader reader{index, {}, {}, false, 0};
       if (reader.file.Open(folders_, paths_[index], index, size_, SizeCheck::ByReading)) {
         readers.push_back(std::move(reader));
       }
     }
     if (readers.size() < 2) return MatchClasses{};
-    // Ask for the starts of all members at once, so a cold disk reads them
-    // together rather than one after another.
-    for (Reader& reader : readers) reader.file.Prefetch(std::min<ByteCount>(size_, kPrefetchBytes));
 
     const std::size_t cap = std::clamp<std::size_t>(kSideBySideBudget / readers.size(),
                                                     kFirstBlock, kMaxBlock);
-    const auto blockRoom = static_cast<std::size_t>(std::min<ByteCount>(size_, cap)) + 1;
-    for (Reader& reader : readers) reader.block.reset(new char[blockRoom]);
+    // Sampled comparisons read the last block first: files that begin with
+    // the same header (a file format's) have their first samples in it, and
+    // differ sooner at the end. The rest is then read from the start.
+    const ByteCount tailStart =
+        positions_ != nullptr && size_ > static_cast<ByteCount>(kFirstBlock) ? size_ - kFirstBlock : 0;
+    // The first blocks are taken from the page cache where they are there.
+    // Only the members that are not are advised to the kernel, all at once,
+    // so a cold disk reads them together rather than one after another; on a
+    // warm cache that costs no call at all.
+    const auto firstLength = static_cast<std::size_t>(std::min<ByteCount>(kFirstBlock, size_ - tailStart));
+    const bool firstIsLast = tailStart + static_cast<ByteCount>(firstLength) == size_;
+    for (Reader& reader : readers) {
+      reader.Reserve(firstLength);
+      reader.firstRead = reader.file.ReadCachedAt(tailStart, reader.block.get(), firstLength, firstIsLast) ==
+                         InputFile::Cached::Read;
+      if (!reader.firstRead) {
+        reader.file.Prefetch(0, std::min<ByteCount>(size_, kPrefetchBytes));
+        if (tailStart > kPrefetchBytes) reader.file.Prefetch(tailStart, kFirstBlock);
+      }
+    }
     std::vector<std::vector<Reader*>> groups(1);
     for (Reader& reader : readers) groups[0].push_back(&reader);
     std::size_t block = kFirstBlock;
-    for (ByteCount offset = 0; offset < size_ && !groups.empty();) {
-      const auto length = static_cast<std::size_t>(std::min<ByteCount>(block, size_ - offset));
+    // The blocks in reading order: [tailStart, size) first when the tail
+    // goes first, then from 0 up to wherever the read ends.
+    const ByteCount forwardEnd = tailStart > 0 ? tailStart : size_;
+    ByteCount forward = tailStart > 0 ? 0 : static_cast<ByteCount>(firstLength);
+    bool first = true;
+    for (ByteCount offset = tailStart; !groups.empty();) {
+      const auto length = static_cast<std::size_t>(
+          first ? firstLength : std::min<ByteCount>(block, forwardEnd - offset));
       std::vector<std::vector<Reader*>> next;
       for (auto& group : groups) {
         std::vector<Reader*> live;
         const bool last = offset + static_cast<ByteCount>(length) == size_;
         for (Reader* reader : group) {
+          const bool alreadyRead = first && reader->firstRead;
+          if (!alreadyRead) reader->Reserve(length);
           char* block = reader->block.get();
-          if (last ? reader->file.ReadLastAt(offset, block, length)
-                   : reader->file.ReadAt(offset, block, length)) {
+          if (alreadyRead ||
+              (last ? reader->file.ReadLastAt(offset, block, length)
+                    : reader->file.ReadAt(offset, block, length))) {
             live.push_back(reader);
           } else {
             reader->file.Close();
@@ -324,7 +436,7 @@ class ExactComparer {
           std::vector<Reader*> same{live.front()};
           std::vector<Reader*> rest;
           for (std::size_t k = 1; k < live.size(); ++k) {
-            const bool equal = std::memcmp(live[k]->block.get(), live[0]->block.get(), length) == 0;
+            const bool equal = BlocksMatch(live[k]->block.get(), live[0]->block.get(), offset, length);
             (equal ? same : rest).push_back(live[k]);
           }
           if (same.size() >= 2) {
@@ -337,9 +449,12 @@ class ExactComparer {
         for (Reader* reader : live) reader->file.Close();
       }
       groups = std::move(next);
-      offset += static_cast<ByteCount>(length);
+      if (!first) forward = offset + static_cast<ByteCount>(length);
+      first = false;
       block = std::min(block * 2, cap);
       if (!keepGoing_()) return std::nullopt;
+      if (forward >= forwardEnd) break;
+      offset = forward;
     }
     MatchClasses classes;
     for (const auto& group : groups) {
@@ -353,6 +468,7 @@ class ExactComparer {
   const std::vector<FilePath>& paths_;
   ByteCount size_;
   const KeepGoing& keepGoing_;
+  const std::vector<ByteCount>* positions_;
   std::vector<char> buffer_;
 };
 
@@ -369,22 +485,34 @@ bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount
                          std::size_t member) {
   signature.clear();
   if (samples <= 0) return false;
+  // No status call: the read that reaches the last byte also makes sure the
+  // file ends there, and anything but a regular file fails to read.
   InputFile file;
-  if (!file.Open(folders, path, member, size, SizeCheck::AtOpen)) return false;
+  if (!file.Open(folders, path, member, size, SizeCheck::ByReading)) return false;
   if (size < samples) {
+    signature.resize(static_cast<std::size_t>(size) + 1);
+    const bool ok = file.ReadLastAt(0, signature.data(), static_cast<std::size_t>(size));
     signature.resize(static_cast<std::size_t>(size));
-    return file.ReadAt(0, signature.data(), signature.size());
+    return ok;
   }
-  signature.resize(static_cast<std::size_t>(samples) * 2);
+  signature.resize(static_cast<std::size_t>(samples) * 2 + 1);
   char* spread = signature.data();
   char* head = spread + samples;
-  // The first N bytes are one read. The spread positions are read a window at
-  // a time when they lie closer together than a page, else one byte each.
-  if (!file.ReadAt(0, head, static_cast<std::size_t>(samples))) return false;
+  // A file that fits in one window is one read. Otherwise the first N bytes
+  // are one read, and the spread positions are read a window at a time when
+  // they lie closer together than a page, else one byte each. The last
+  // spread position is the final byte.
   const bool dense = size / samples < kDenseStride;
-  thread_local std::unique_ptr<char[]> window(new char[kSampleWindow]);
+  thread_local std::unique_ptr<char[]> window(new char[kSampleWindow + 1]);
   ByteCount windowStart = 0;
   ByteCount windowEnd = 0;
+  if (dense && size <= static_cast<ByteCount>(kSampleWindow)) {
+    if (!file.ReadLastAt(0, window.get(), static_cast<std::size_t>(size))) return false;
+    windowEnd = size;
+    std::copy_n(window.get(), samples, head);
+  } else if (!file.ReadAt(0, head, static_cast<std::size_t>(samples))) {
+    return false;
+  }
   bool ok = true;
   int next = 0;
   ForEachSampleOffset(size, samples, [&](ByteCount offset) {
@@ -396,7 +524,8 @@ bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount
         ok = false;
         return;
       }
-      ok = file.ReadAt(offset, spread + next++, 1);
+      char* at = spread + next++;
+      ok = offset == size - 1 ? file.ReadLastAt(offset, at, 1) : file.ReadAt(offset, at, 1);
       return;
     }
     if (offset < windowStart || offset >= windowEnd) {
@@ -406,7 +535,9 @@ bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount
       }
       const auto length = static_cast<std::size_t>(
           std::min<ByteCount>(static_cast<ByteCount>(kSampleWindow), size - offset));
-      if (!file.ReadAt(offset, window.get(), length)) {
+      const bool toEnd = offset + static_cast<ByteCount>(length) == size;
+      if (!(toEnd ? file.ReadLastAt(offset, window.get(), length)
+                  : file.ReadAt(offset, window.get(), length))) {
         ok = false;
         return;
       }
@@ -415,6 +546,7 @@ bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount
     }
     spread[next++] = window[static_cast<std::size_t>(offset - windowStart)];
   });
+  signature.resize(static_cast<std::size_t>(samples) * 2);
   return ok;
 }
 
@@ -422,6 +554,16 @@ std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
                                                const std::vector<FilePath>& paths,
                                                ByteCount size, int samples,
                                                const KeepGoing& keepGoing) {
+  if (samples > 0 && paths.size() <= kMaxOpenAtOnce && size / samples < kSideBySideStride) {
+    // Samples a few pages apart at most: the files are read side by side
+    // like Exact's, only the sampled bytes compared, so the reads stop where
+    // the files' samples first differ.
+    std::vector<ByteCount> positions;
+    ForEachSampleOffset(size, samples, [&](ByteCount offset) { positions.push_back(offset); });
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return ExactComparer(folders, paths, size, keepGoing, &positions).Run();
+  }
   const std::size_t signatureSize = static_cast<std::size_t>(
       size < samples ? size : static_cast<ByteCount>(samples) * 2);
   const bool keepSignatures = signatureSize * paths.size() <= kSignatureBudget;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "scan/ContentComparison.h"
@@ -221,7 +222,7 @@ class ParallelComparison {
 
   void Finish(std::size_t index, RunResult result) {
     const bool stopped = !result.classes.has_value();
-    results_[index] = std::move(result);
+    results_[index] = std::make_unique<RunResult>(std::move(result));
     states_[index].store(stopped ? kStopped : kDone, std::memory_order_release);
   }
 
@@ -231,13 +232,13 @@ class ParallelComparison {
     bool any = false;
     while (recorded_ < runs_.size() &&
            states_[recorded_].load(std::memory_order_acquire) == kDone) {
-      for (const Unreadable& file : results_[recorded_].unreadable) {
+      for (const Unreadable& file : results_[recorded_]->unreadable) {
         pacer_.observer().OnFileError(files_.Path(file.index).Joined(), std::strerror(file.error));
       }
-      for (const auto& members : *results_[recorded_].classes) {
+      for (const auto& members : *results_[recorded_]->classes) {
         RecordGroup(files_, runs_[recorded_].begin, members, duplicates_, pacer_);
       }
-      results_[recorded_] = {};
+      results_[recorded_].reset();
       ++recorded_;
       any = true;
     }
@@ -252,7 +253,7 @@ class ParallelComparison {
   const FindSetup& setup_;
   ScanPacer& pacer_;
   std::vector<SizeRun> runs_;
-  std::vector<RunResult> results_;
+  std::vector<std::unique_ptr<RunResult>> results_;  // held from finished to recorded
   std::vector<std::atomic<int>> states_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancel_{false};

@@ -7,11 +7,11 @@
 
 namespace veltrix::scan {
 
-DuplicateScanner::DuplicateScanner()
+DuplicateScanner::DuplicateScanner(std::size_t fileCapacity)
     : searchFolders_(kFolderTableCapacity),
       excludeFolders_(kFolderTableCapacity),
-      files_(kTableCapacity),
-      duplicates_(kTableCapacity) {}
+      files_(fileCapacity),
+      duplicates_(fileCapacity) {}
 
 ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& observer,
                                       platform::Yielder& yielder, const platform::Clock& clock,
@@ -44,6 +44,7 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
   walk.searchReadOnly = settings.searchReadOnly;
   walk.maxResults = settings.maxResults;
   walk.beforeOpen = request.beforeFolderOpen;
+  walk.threads = request.readingThreads;
 
   ScanOutcome outcome;
   outcome.accuracy = settings.accuracy;

@@ -34,7 +34,9 @@ struct ScanOutcome {
 
 class DuplicateScanner {
  public:
-  DuplicateScanner();
+  /// `fileCapacity`: how many files a scan collects at most (the window's
+  /// tables); kNoFileLimit for none.
+  explicit DuplicateScanner(std::size_t fileCapacity = kTableCapacity);
 
   /// Clears the tables, walks, compares and winds down. A stop request left
   /// over from before is dropped first, so a scan never opens with the stop

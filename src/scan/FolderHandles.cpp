@@ -13,7 +13,9 @@ namespace {
 std::size_t DefaultCapacity() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
-  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 4, 0, 4096);
+  // A low limit keeps most descriptors for the files read side by side.
+  const auto files = static_cast<std::size_t>(limit.rlim_cur);
+  return files <= 4096 ? files / 4 : files / 2;
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ namespace veltrix::scan {
 
 class FolderHandles {
  public:
-  /// Keeps at most a quarter of the open-file limit (at most 4096), shared by
+  /// Keeps at most half the open-file limit (a quarter of a limit of 4096
+  /// or less), so the folders of a large tree stay open while its files are
+  /// compared in size order, shared by
   /// `sharers` threads that each have their own FolderHandles.
   explicit FolderHandles(const FileTable& table, std::size_t sharers = 1);
   FolderHandles(const FolderHandles&) = delete;

@@ -2,22 +2,29 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
 #include "platform/posix/FolderHandle.h"
 #include "scan/DirectoryListing.h"
-#include "scan/FolderHandles.h"
 #include "scan/FolderTables.h"
 
 namespace veltrix::scan {
 namespace {
 
-/// Folders the walk keeps open at once, besides the search folders.
-constexpr std::size_t kWalkOpenFolders = 64;
+/// Folders listed ahead of the one the walk records, at most.
+constexpr std::size_t kListAhead = 256;
 
 bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
@@ -51,6 +58,148 @@ std::string UnexaminedText(const FolderListing& listing) {
          " could not be examined: " + std::strerror(listing.unexaminedError);
 }
 
+/// A queued sub-folder and, once listed, what its listing found.
+struct FolderJob {
+  enum State { kPending, kClaimed, kDone };
+  // What is needed to reach it, fixed when it is queued.
+  const platform::FolderHandle* root = nullptr;
+  std::string relative;
+  FileIdentity identity;
+  // The outcome, written by whoever claimed it.
+  State state = kPending;
+  int openError = 0;       // errno when the folder could not be opened
+  bool listed = false;     // false: `error` says why it could not be listed
+  std::string error;
+  FolderListing listing;
+};
+
+/// Lists queued sub-folders in order of their index, on helper threads and on
+/// the calling thread alike; the walk takes the listings strictly in order, so
+/// what it records does not depend on how many threads listed them. Only the
+/// calling thread touches the file table, reports, yields and asks about Stop.
+class FolderLister {
+ public:
+  FolderLister(bool wantSubFolders, NameFilter wantFile, int helpers)
+      : wantSubFolders_(wantSubFolders), wantFile_(std::move(wantFile)) {
+    for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { HelperLoop(); });
+  }
+  ~FolderLister() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    helpers_.clear();  // joins
+  }
+
+  /// Queues the sub-folder with table index `index` (queued in index order).
+  void Queue(std::uint32_t index, const platform::FolderHandle* root, std::string relative,
+             FileIdentity identity) {
+    auto job = std::make_unique<FolderJob>();
+    job->root = root;
+    job->relative = std::move(relative);
+    job->identity = identity;
+    {
+      std::lock_guard lock(mutex_);
+      if (jobs_.empty()) first_ = index;
+      jobs_.push_back(std::move(job));
+    }
+    changed_.notify_one();
+  }
+
+  /// The listing of folder `index`, the oldest queued. Lists it on this
+  /// thread when no helper has started it, and lists later folders while a
+  /// helper finishes it; `wait` (yield, ask about Stop) is called between
+  /// waits and may return false to give up (nullptr).
+  std::unique_ptr<FolderJob> Take(std::uint32_t index, const std::function<bool()>& wait) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      FolderJob& job = *jobs_[index - first_];
+      if (job.state == FolderJob::kDone) break;
+      FolderJob* other = job.state == FolderJob::kPending ? &job : NextPending();
+      if (other != nullptr) {
+        other->state = FolderJob::kClaimed;
+        lock.unlock();
+        List(*other);
+        lock.lock();
+        other->state = FolderJob::kDone;
+        continue;
+      }
+      changed_.wait_for(lock, std::chrono::milliseconds(2));
+      if (jobs_[index - first_]->state == FolderJob::kDone) break;
+      lock.unlock();
+      if (!wait()) return nullptr;
+      lock.lock();
+    }
+    std::unique_ptr<FolderJob> done = std::move(jobs_.front());
+    jobs_.pop_front();
+    ++first_;
+    lock.unlock();
+    changed_.notify_all();  // the window ahead moved
+    return done;
+  }
+
+ private:
+  /// The first job not yet claimed within the window ahead; needs the lock.
+  FolderJob* NextPending() {
+    const std::size_t end = std::min(jobs_.size(), kListAhead);
+    for (std::size_t k = pendingHint_ > first_ ? pendingHint_ - first_ : 0; k < end; ++k) {
+      if (jobs_[k]->state == FolderJob::kPending) {
+        pendingHint_ = first_ + k;
+        return jobs_[k].get();
+      }
+    }
+    pendingHint_ = first_ + end;
+    return nullptr;
+  }
+
+  void List(FolderJob& job) {
+    try {
+      const platform::FolderHandle folder = job.root->OpenBeneath(job.relative, job.identity);
+      if (!folder.valid()) {
+        job.openError = errno;
+        return;
+      }
+      job.listed = ListFolder(folder.fd(), wantSubFolders_, wantFile_, job.listing, job.error);
+    } catch (const std::exception&) {
+      job.listing = {};
+      job.error = std::strerror(ENOMEM);
+    }
+  }
+
+  void HelperLoop() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      FolderJob* job = NextPending();
+      if (job == nullptr) {
+        changed_.wait(lock);
+        continue;
+      }
+      job->state = FolderJob::kClaimed;
+      lock.unlock();
+      List(*job);
+      lock.lock();
+      job->state = FolderJob::kDone;
+      changed_.notify_all();
+    }
+  }
+
+  const bool wantSubFolders_;
+  const NameFilter wantFile_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<FolderJob>> jobs_;  // from index first_ on
+  std::uint32_t first_ = 0;
+  std::size_t pendingHint_ = 0;  // no pending job before this index
+  bool stopping_ = false;
+  std::vector<std::jthread> helpers_;  // last: joined before the rest goes
+};
+
+int ListingThreads(int asked) {
+  if (asked > 0) return asked;
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
 }  // namespace
 
 WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) {
@@ -60,15 +209,23 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
   const IdentitySet excludedIdentities = ExcludedIdentities(*setup.excludeFolders);
   IdentitySet visitedFolders;
   IdentitySet collectedLinks;
-  FolderHandles handles(files);
-  handles.LimitCapacity(kWalkOpenFolders);
 
   const NameFilter wantFile = [&](std::string_view name) {
     if (IsHiddenName(name) && !setup.searchHidden) return false;
     return formats::MatchesAnyPattern(name, setup.patterns);
   };
+  // The search folders stay open for the whole walk; every other folder is
+  // opened below its own, by bare names. A test that changes the tree at the
+  // moment a folder is opened has the walk list on this thread alone.
+  std::vector<platform::FolderHandle> roots(rootCount);
+  const int helpers = setup.beforeOpen ? 0 : ListingThreads(setup.threads) - 1;
+  FolderLister lister(setup.includeSubFolders, wantFile, helpers);
+  const std::function<bool()> wait = [&] {
+    pacer.Yield();
+    return pacer.CheckStop();
+  };
 
-  FolderListing listing;
+  FolderListing rootListing;
   std::string error;
   for (std::uint32_t i = 0; i < files.FolderCount(); ++i) {
     if (!pacer.CheckStop()) return WalkEnd::Stopped;
@@ -77,6 +234,8 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
     if (setup.beforeOpen) setup.beforeOpen(folder);
 
     const bool root = i < rootCount;
+    std::unique_ptr<FolderJob> job;
+    const FolderListing* listing = &rootListing;
     if (root) {
       platform::FolderHandle handle = platform::FolderHandle::OpenNamed(std::string(folder));
       if (!handle.valid()) {
@@ -86,26 +245,38 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
         continue;
       }
       files.SetFolderIdentity(i, handle.identity());
-      handles.AdoptRoot(i, std::move(handle));
+      roots[i] = std::move(handle);
+      if (!visitedFolders.insert(files.Folder(i).identity).second) {
+        pacer.Yield();
+        continue;
+      }
+      if (!ListFolder(roots[i].fd(), setup.includeSubFolders, wantFile, rootListing, error)) {
+        pacer.observer().OnFolderError(folder, error);
+        pacer.Yield();
+        continue;
+      }
+    } else {
+      job = lister.Take(i, wait);
+      if (!job) return WalkEnd::Stopped;
+      if (job->openError != 0) {
+        pacer.observer().OnFolderError(folder, OpenErrorText(folder, job->openError));
+        pacer.Yield();
+        continue;
+      }
+      if (!visitedFolders.insert(files.Folder(i).identity).second) {
+        pacer.Yield();
+        continue;
+      }
+      if (!job->listed) {
+        pacer.observer().OnFolderError(folder, job->error);
+        pacer.Yield();
+        continue;
+      }
+      listing = &job->listing;
     }
-    const int fd = handles.FolderFd(i);
-    if (fd < 0) {
-      pacer.observer().OnFolderError(folder, OpenErrorText(folder, errno));
-      pacer.Yield();
-      continue;
-    }
-    if (!visitedFolders.insert(files.Folder(i).identity).second) {
-      pacer.Yield();
-      continue;
-    }
-    if (!ListFolder(fd, setup.includeSubFolders, wantFile, listing, error)) {
-      pacer.observer().OnFolderError(folder, error);
-      pacer.Yield();
-      continue;
-    }
-    if (listing.unexamined > 0) pacer.observer().OnFolderError(folder, UnexaminedText(listing));
+    if (listing->unexamined > 0) pacer.observer().OnFolderError(folder, UnexaminedText(*listing));
 
-    for (const ListedFile& file : listing.files) {
+    for (const ListedFile& file : listing->files) {
       if (file.readOnly && !setup.searchReadOnly) continue;
       if (file.hardLinked && !collectedLinks.insert(file.stamp.id).second) continue;
       if (!files.Add(i, file.name, file.stamp)) return WalkEnd::TableFull;
@@ -116,13 +287,16 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
       }
     }
 
-    for (const ListedFolder& sub : listing.subFolders) {
+    const std::uint32_t rootIndex = files.Folder(i).root;
+    for (const ListedFolder& sub : listing->subFolders) {
       if (IsHiddenName(sub.name) && !setup.searchHidden) continue;
       if (excludedIdentities.count(sub.identity) != 0) continue;
       std::string subFolder;
       subFolder.reserve(folder.size() + sub.name.size() + 1);
       subFolder.append(folder).append(sub.name).append("/");
-      if (!IsExcluded(subFolder, *setup.excludeFolders)) files.AddFolder(i, sub.name, sub.identity);
+      if (IsExcluded(subFolder, *setup.excludeFolders)) continue;
+      const std::uint32_t index = files.AddFolder(i, sub.name, sub.identity);
+      lister.Queue(index, &roots[rootIndex], std::string(files.RelativeFolder(index)), sub.identity);
     }
     pacer.Yield();
   }

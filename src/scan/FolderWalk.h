@@ -20,6 +20,7 @@ struct WalkSetup {
   bool searchHidden = false;
   bool searchReadOnly = false;
   int maxResults = 0;                 // 0: until the table is full
+  int threads = 0;                    // threads listing folders: 0 for one per core (at most 4)
   /// For tests: called with each folder's index just before it is opened.
   std::function<void(std::string_view folder)> beforeOpen;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,15 +16,18 @@ inline constexpr int kAccuracyModerate = 5000;
 inline constexpr int kAccuracyHigh = 30000;
 inline constexpr int kAccuracyExact = 0;
 
-/// Room in FileTable and DuplicateTable; the walk never collects more files.
+/// Room in the window's FileTable and DuplicateTable; its walk never collects
+/// more files.
 inline constexpr int kTableCapacity = 900002;
+/// A table without a file limit of its own (the command line's): memory is the limit.
+inline constexpr std::size_t kNoFileLimit = SIZE_MAX;
 /// Room in SearchFolderTable and ExcludeFolderTable as the window's lists
 /// allow; a request may ask for more.
 inline constexpr int kFolderTableCapacity = 102;
 
 /// The settings a scan takes its own copy of when it starts.
 struct ScanSettings {
-  int maxResults = 50000;        // 0: no limit of the user's (the table's capacity still holds)
+  int maxResults = 50000;        // 0: no limit of the user's (the table's capacity, if any, still holds)
   int accuracy = kAccuracyLow;   // a sample count, or kAccuracyExact
   bool crashProtection = true;   // yield to the event loop during the scan
   bool searchZeroByte = false;   // empty files can form a group
@@ -38,7 +42,7 @@ struct ScanRequest {
   bool includeSubFolders = false;
   int formatCategory = 0;                   // lgFormat, 0 to 9
   ScanSettings settings;
-  int readingThreads = 0;                   // threads reading files to compare: 0 for one per core
+  int readingThreads = 0;                   // threads reading folders and files: 0 for one per core
   /// For tests: called with each folder's path just before the walk opens it,
   /// so a test can change the tree at exactly that moment.
   std::function<void(std::string_view folder)> beforeFolderOpen;

@@ -1,9 +1,17 @@
 #include "scan/ScanTables.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 namespace veltrix::scan {
+
+static_assert(sizeof(FileEntry) == 40, "a collected file costs 40 bytes besides its name");
+static_assert(std::is_trivially_copyable_v<FileEntry>, "entries are moved as bytes");
 
 bool FolderTable::Add(std::string folder) {
   if (folders_.size() >= capacity_) return false;
@@ -42,7 +50,7 @@ int CompareJoined(const FilePath& a, const FilePath& b) {
 char* TextPool::Reserve(std::size_t length) {
   if (blocks_.empty() || used_ + length > kBlockSize) {
     // A text longer than a block gets a block of its own size.
-    blocks_.push_back(std::make_unique<char[]>(std::max(length, kBlockSize)));
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(std::max(length, kBlockSize)));
     used_ = 0;
   }
   char* at = blocks_.back().get() + used_;
@@ -71,6 +79,50 @@ void TextPool::Clear() {
   used_ = kBlockSize;
 }
 
+bool NamePool::Store(std::string_view name, std::uint32_t& position) {
+  if (used_ + name.size() + 1 > kBlockSize) {
+    if (blocks_.size() >= (std::size_t{1} << (32 - kOffsetBits))) return false;
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  std::copy(name.begin(), name.end(), at);
+  at[name.size()] = '\0';
+  position = static_cast<std::uint32_t>(((blocks_.size() - 1) << kOffsetBits) | used_);
+  used_ += name.size() + 1;
+  return true;
+}
+
+void NamePool::Clear() {
+  blocks_.clear();
+  used_ = kBlockSize;
+}
+
+FileEntryArray::~FileEntryArray() { clear(); }
+
+void FileEntryArray::push_back(const FileEntry& entry) {
+  if (size_ == capacity_) {
+    constexpr std::size_t kFirstCapacity = 1 << 14;
+    const std::size_t capacity = capacity_ == 0 ? kFirstCapacity : capacity_ * 2;
+    void* memory = data_ == nullptr
+                       ? ::mmap(nullptr, capacity * sizeof(FileEntry), PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                       : ::mremap(data_, capacity_ * sizeof(FileEntry), capacity * sizeof(FileEntry),
+                                  MREMAP_MAYMOVE);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<FileEntry*>(memory);
+    capacity_ = capacity;
+  }
+  data_[size_++] = entry;
+}
+
+void FileEntryArray::clear() {
+  if (data_ != nullptr) ::munmap(data_, capacity_ * sizeof(FileEntry));
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+}
+
 FileTable::FileTable(std::size_t capacity) : capacity_(capacity) {}
 
 std::uint32_t FileTable::AddRoot(std::string_view path) {
@@ -88,16 +140,34 @@ std::uint32_t FileTable::AddFolder(std::uint32_t parent, std::string_view name,
 }
 
 bool FileTable::Add(std::uint32_t folder, std::string_view name, const platform::FileStamp& stamp) {
-  if (full()) return false;
-  const std::string_view storedName = pool_.Store(name);
-  entries_.push_back({stamp.size, stamp.mtimeNs, stamp.ctimeNs, stamp.id.inode, stamp.id.device,
-                      storedName.data(), static_cast<std::uint32_t>(storedName.size()), folder});
+  std::uint32_t position = 0;
+  if (full() || name.size() > NamePool::kLongestName || name.find('\0') != std::string_view::npos ||
+      !names_.Store(name, position)) {
+    return false;
+  }
+  const bool otherDevice = stamp.id.device != folders_[folder].identity.device;
+  if (otherDevice) otherDevices_[{folder, stamp.id.inode}] = stamp.id.device;
+  FileEntry entry;
+  entry.size = stamp.size;
+  entry.mtimeNs = stamp.mtimeNs;
+  entry.ctimeNs = stamp.ctimeNs;
+  entry.inode = stamp.id.inode;
+  entry.name = position;
+  entry.folder = folder;
+  entry.otherDevice = otherDevice;
+  entries_.push_back(entry);
   return true;
+}
+
+std::uint64_t FileTable::DeviceOf(const FileEntry& entry) const {
+  if (!entry.otherDevice) return folders_[entry.folder].identity.device;
+  const auto found = otherDevices_.find({entry.folder, entry.inode});
+  return found == otherDevices_.end() ? 0 : found->second;
 }
 
 platform::FileStamp FileTable::Stamp(std::size_t index) const {
   const FileEntry& entry = entries_[index];
-  return {{entry.device, entry.inode}, entry.size, entry.mtimeNs, entry.ctimeNs};
+  return {{DeviceOf(entry), entry.inode}, entry.size, entry.mtimeNs, entry.ctimeNs};
 }
 
 platform::ScanRecord FileTable::Record(std::size_t index) const {
@@ -112,14 +182,16 @@ platform::ScanRecord FileTable::Record(std::size_t index) const {
 void FileTable::Clear() {
   entries_.clear();
   folders_.clear();
+  otherDevices_.clear();
   pool_.Clear();
+  names_.Clear();
 }
 
 void FileTable::SortBySizeThenPath() {
   std::sort(entries_.begin(), entries_.end(), [this](const FileEntry& a, const FileEntry& b) {
     if (a.size != b.size) return a.size < b.size;
-    const FilePath pathA{folders_[a.folder].path, {a.name, a.nameLength}};
-    const FilePath pathB{folders_[b.folder].path, {b.name, b.nameLength}};
+    const FilePath pathA{folders_[a.folder].path, names_.At(a.name)};
+    const FilePath pathB{folders_[b.folder].path, names_.At(b.name)};
     return CompareJoined(pathA, pathB) < 0;
   });
 }

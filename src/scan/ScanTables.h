@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "paths/Formatters.h"
@@ -57,17 +58,64 @@ struct FolderNode {
   std::uint32_t root = 0;
 };
 
-/// One collected file: its name (in the table's text pool), its folder, and
-/// what the walk saw of it.
+/// One collected file: where its name is (in the table's name pool), its
+/// folder, and what the walk saw of it. 40 bytes: the device is its folder's
+/// (kept once, in the folder node) unless `otherDevice` says the table keeps
+/// it aside (a file mounted over a name).
 struct FileEntry {
   ByteCount size = 0;
   std::int64_t mtimeNs = 0;
   std::int64_t ctimeNs = 0;
   std::uint64_t inode = 0;
-  std::uint64_t device = 0;
-  const char* name = nullptr;
-  std::uint32_t nameLength = 0;
-  std::uint32_t folder = 0;  // index into the table's folders
+  std::uint32_t name = 0;        // position in the name pool
+  std::uint32_t folder : 31 = 0;  // index into the table's folders (fewer than 2^31)
+  std::uint32_t otherDevice : 1 = 0;
+};
+
+/// File names, each ending in a zero byte, in fixed blocks that never move,
+/// each found by a 32-bit position: 4 GiB of names, a hundred million files
+/// and more.
+class NamePool {
+ public:
+  static constexpr std::size_t kLongestName = 4095;
+  /// Stores `name` (at most kLongestName bytes); false when the pool is full.
+  bool Store(std::string_view name, std::uint32_t& position);
+  std::string_view At(std::uint32_t position) const {
+    return blocks_[position >> kOffsetBits].get() + (position & (kBlockSize - 1));
+  }
+  void Clear();
+
+ private:
+  static constexpr unsigned kOffsetBits = 20;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << kOffsetBits;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = kBlockSize;  // of the last block
+};
+
+/// A growing array of FileEntry in memory of its own: growing moves the pages
+/// rather than copying them, so the table never holds two copies at once, and
+/// only the part in use is touched.
+class FileEntryArray {
+ public:
+  FileEntryArray() = default;
+  FileEntryArray(const FileEntryArray&) = delete;
+  FileEntryArray& operator=(const FileEntryArray&) = delete;
+  ~FileEntryArray();
+
+  /// Appends `entry`; throws std::bad_alloc when no memory is left.
+  void push_back(const FileEntry& entry);
+  void clear();
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  FileEntry& operator[](std::size_t index) { return data_[index]; }
+  const FileEntry& operator[](std::size_t index) const { return data_[index]; }
+  FileEntry* begin() { return data_; }
+  FileEntry* end() { return data_ + size_; }
+
+ private:
+  FileEntry* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 /// Text stored in fixed blocks that never move, so views into it stay valid
@@ -111,7 +159,9 @@ class FileTable {
     return folders_[folder].path.substr(folders_[folders_[folder].root].path.size());
   }
 
-  /// Appends a file of folder `folder`; false when the table is full.
+  /// Appends a file of folder `folder`; false when the table is full (or
+  /// the name could be no file's: longer than any Linux file system allows,
+  /// or holding a zero byte).
   bool Add(std::uint32_t folder, std::string_view name, const platform::FileStamp& stamp);
   void Clear();
   std::size_t size() const { return entries_.size(); }
@@ -123,23 +173,37 @@ class FileTable {
 
   FilePath Path(std::size_t index) const {
     const FileEntry& entry = entries_[index];
-    return {folders_[entry.folder].path, {entry.name, entry.nameLength}, entry.folder};
+    return {folders_[entry.folder].path, names_.At(entry.name), entry.folder};
   }
   ByteCount Size(std::size_t index) const { return entries_[index].size; }
   std::uint32_t FolderOf(std::size_t index) const { return entries_[index].folder; }
   platform::FileStamp Stamp(std::size_t index) const;
   /// What an action needs to reach this file again.
   platform::ScanRecord Record(std::size_t index) const;
-  const std::vector<FileEntry>& entries() const { return entries_; }
 
   /// Sorts by size, ties by path bytes: deterministic, O(n log n).
   void SortBySizeThenPath();
 
  private:
+  struct AsideKey {
+    std::uint32_t folder;
+    std::uint64_t inode;
+    bool operator==(const AsideKey&) const = default;
+  };
+  struct AsideKeyHash {
+    std::size_t operator()(const AsideKey& key) const noexcept {
+      return std::hash<std::uint64_t>()(key.inode * 0x9E3779B97F4A7C15ULL ^ key.folder);
+    }
+  };
+  std::uint64_t DeviceOf(const FileEntry& entry) const;
+
   std::size_t capacity_;
-  std::vector<FileEntry> entries_;
+  FileEntryArray entries_;
   std::vector<FolderNode> folders_;
-  TextPool pool_;
+  /// The devices of files not on their folder's device, by folder and inode.
+  std::unordered_map<AsideKey, std::uint64_t, AsideKeyHash> otherDevices_;
+  TextPool pool_;  // folder paths
+  NamePool names_;
 };
 
 /// One member of a duplicate group.

@@ -159,56 +159,66 @@ TEST_P(FindDuplicatesTest, AFileRemovedAfterTheWalkNeverMatches) {
 }
 
 TEST_P(FindDuplicatesTest, AFileChangedAfterTheWalkNeverMatches) {
-  const std::string a = tree.write("a", Content(100));
-  const std::string b = tree.path("b");
-  const struct {
-    const char* change;
-    std::function<void()> apply;
-  } changes[] = {
-      {"grown", [&] { tree.write("b", Content(100) + "tail"); }},
-      {"shrunk", [&] { tree.write("b", Content(60)); }},
-      {"a pipe now", [&] {
-         std::filesystem::remove(b);
-         ASSERT_EQ(::mkfifo(b.c_str(), 0644), 0);
-       }},
-  };
-  struct ChangingObserver : RecordingScanObserver {
-    std::function<void()> change;
-    void OnMessage(std::string_view message) override {
-      if (message == kFindingDuplicatesMessage) change();
-      RecordingScanObserver::OnMessage(message);
-    }
-  } observer;
-  for (const auto& c : changes) {
-    for (int accuracy : {kAccuracyLow, kAccuracyExact}) {
-      SCOPED_TRACE(std::string(c.change) + " at " + std::to_string(accuracy));
-      std::filesystem::remove(b);
-      tree.write("b", Content(100));
-      observer.change = c.apply;
-      fixture.scanner.RunScan(Request(accuracy), observer, fixture.yielder,
-                              fixture.clock);
-      EXPECT_THAT(Groups(fixture.scanner.duplicates()), IsEmpty());
+  // A small file is read from its start; a larger one at Low from its last block first.
+  for (const std::size_t size : {100, 10000}) {
+    std::filesystem::remove_all(tree.root());
+    std::filesystem::create_directories(tree.root());
+    tree.write("a", Content(size));
+    const std::string b = tree.path("b");
+    const struct {
+      const char* change;
+      std::function<void()> apply;
+    } changes[] = {
+        {"grown", [&] { tree.write("b", Content(size) + "tail"); }},
+        {"shrunk", [&] { tree.write("b", Content(size * 6 / 10)); }},
+        {"a pipe now", [&] {
+           std::filesystem::remove(b);
+           ASSERT_EQ(::mkfifo(b.c_str(), 0644), 0);
+         }},
+    };
+    struct ChangingObserver : RecordingScanObserver {
+      std::function<void()> change;
+      void OnMessage(std::string_view message) override {
+        if (message == kFindingDuplicatesMessage) change();
+        RecordingScanObserver::OnMessage(message);
+      }
+    } observer;
+    for (const auto& c : changes) {
+      for (int accuracy : {kAccuracyLow, kAccuracyExact}) {
+        SCOPED_TRACE(std::string(c.change) + " at " + std::to_string(accuracy) + ", " +
+                     std::to_string(size) + " bytes");
+        std::filesystem::remove(b);
+        tree.write("b", Content(size));
+        observer.change = c.apply;
+        fixture.scanner.RunScan(Request(accuracy), observer, fixture.yielder,
+                                fixture.clock);
+        EXPECT_THAT(Groups(fixture.scanner.duplicates()), IsEmpty());
+      }
     }
   }
 }
 
 TEST_P(FindDuplicatesTest, ManyFilesOfOneSizeAreSplitExactly) {
-  // More files of one size than are read side by side: the hash stages narrow them first.
-  std::vector<std::string> same, other;
-  for (int i = 0; i < 150; ++i) {
-    const std::string name = "f" + std::to_string(1000 + i);
-    if (i % 3 == 0) {
-      same.push_back(tree.write(name, Content(5000)));
-    } else if (i % 3 == 1) {
-      other.push_back(tree.write(name, Content(5000, {{2500, '%'}})));
-    } else {
-      tree.write(name, Content(5000, {{static_cast<std::size_t>(i), '@'}, {4999, char('A' + i % 50)}}));
+  // More files of one size than are read side by side: small ones are read
+  // whole into memory, larger ones narrowed by the hash stages first.
+  for (const std::size_t size : {5000, 60000}) {
+    SCOPED_TRACE(size);
+    std::vector<std::string> same, other;
+    for (int i = 0; i < 150; ++i) {
+      const std::string name = "f" + std::to_string(size) + "_" + std::to_string(1000 + i);
+      if (i % 3 == 0) {
+        same.push_back(tree.write(name, Content(size)));
+      } else if (i % 3 == 1) {
+        other.push_back(tree.write(name, Content(size, {{size / 2, '%'}})));
+      } else {
+        tree.write(name, Content(size, {{static_cast<std::size_t>(i), '@'}, {size - 1, char('A' + i % 50)}}));
+      }
     }
+    const auto groups = Scan(kAccuracyExact);
+    ASSERT_GE(groups.size(), 2u);
+    EXPECT_EQ(groups[groups.size() - 2], same);
+    EXPECT_EQ(groups.back(), other);
   }
-  const auto groups = Scan(kAccuracyExact);
-  ASSERT_GE(groups.size(), 2u);
-  EXPECT_EQ(groups[0], same);
-  EXPECT_EQ(groups[1], other);
 }
 
 TEST_P(FindDuplicatesTest, SizesBeyondFourGigabytesAreExact) {

@@ -219,5 +219,32 @@ TEST_F(FolderWalk, ADeepWideTreeWalksUnderALowOpenFileLimit) {
   EXPECT_THAT(fixture.observer.folderErrors, IsEmpty());
 }
 
+TEST_F(FolderWalk, TheTableIsTheSameHoweverManyThreadsListTheFolders) {
+  // Folders are listed ahead on helper threads but taken in order.
+  for (int a = 0; a < 12; ++a) {
+    for (int b = 0; b < 6; ++b) {
+      const std::string folder = "a" + std::to_string(a) + "/b" + std::to_string(b) + "/";
+      tree.write(folder + "one.txt", "1");
+      tree.write(folder + "two.txt", "22");
+    }
+    tree.write("a" + std::to_string(a) + "/top.txt", "3");
+  }
+  ASSERT_EQ(::chmod(tree.path("a5/b2").c_str(), 0), 0);  // unreadable, reported in its place
+  std::vector<std::vector<std::string>> tables, errors;
+  for (int threads : {1, 2, 4}) {
+    ScanRequest request = RequestFor({tree.folder()});
+    request.readingThreads = threads;
+    tables.push_back(Walk(request));
+    errors.push_back(fixture.observer.folderErrors);
+    fixture.observer.folderErrors.clear();
+  }
+  ::chmod(tree.path("a5/b2").c_str(), 0755);
+  EXPECT_EQ(tables[0].size(), ::geteuid() == 0 ? 12u * 13 : 12u * 13 - 2);
+  EXPECT_EQ(tables[1], tables[0]);
+  EXPECT_EQ(tables[2], tables[0]);
+  EXPECT_EQ(errors[1], errors[0]);
+  EXPECT_EQ(errors[2], errors[0]);
+}
+
 }  // namespace
 }  // namespace veltrix::scan

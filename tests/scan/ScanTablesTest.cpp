@@ -65,5 +65,23 @@ TEST(FileTable, SubFoldersKnowTheirPathBelowTheSearchFolderAndTheRecordSaysHowTo
   EXPECT_TRUE(record.stamp.Unchanged({{7, 99}, 12, 1000, 2000}));
 }
 
+TEST(FileTable, GrowsWithoutLosingAnEntryAndKeepsTheDeviceOfAFileMountedOverAName) {
+  FileTable table(SIZE_MAX);
+  const std::uint32_t root = table.AddRoot("/data/");
+  table.SetFolderIdentity(root, {7, 70});
+  constexpr int kFiles = 100000;  // several times the first allocation
+  for (int i = 0; i < kFiles; ++i) {
+    ASSERT_TRUE(table.Add(root, "f" + std::to_string(i), {{7, 1000u + i}, kFiles - i, i, i}));
+  }
+  ASSERT_TRUE(table.Add(root, "mounted", {{8, 5}, 0, 1, 2}));  // another device than its folder
+  table.SortBySizeThenPath();
+  ASSERT_EQ(table.size(), kFiles + 1u);
+  EXPECT_EQ(table.Path(0).name, "mounted");
+  EXPECT_EQ(table.Record(0).stamp.id, (platform::FileIdentity{8, 5}));
+  EXPECT_EQ(table.Path(1).name, "f99999");
+  EXPECT_TRUE(table.Record(1).stamp.Unchanged({{7, 1000u + 99999}, 1, 99999, 99999}));
+  EXPECT_EQ(table.Path(kFiles).name, "f0");
+}
+
 }  // namespace
 }  // namespace veltrix::scan
