@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include "platform/posix/FileDescriptor.h"
 #include "scan/FolderHandles.h"
 
 #include <algorithm>
@@ -53,21 +54,14 @@ enum class SizeCheck {
 class InputFile {
  public:
   InputFile() = default;
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  InputFile(InputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  InputFile& operator=(InputFile&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~InputFile() { Close(); }
 
   /// Opens the file `member` of the paths being compared. A file that is
   /// there but can't be opened is noted for the scan to report.
   bool Open(FolderHandles& folders, const FilePath& path, std::size_t member, ByteCount expectedSize,
             SizeCheck check) {
-    Close();
-    fd_ = folders.OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    owned_ = platform::FileDescriptor(
+        folders.OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
+    fd_ = owned_.get();
     if (fd_ < 0) {
       if (errno != ENOENT && member != kNoMember) folders.NoteFailure(member, errno);
       return false;
@@ -129,13 +123,14 @@ class InputFile {
   }
 
   void Close() {
-    if (fd_ >= 0) ::close(fd_);
+    owned_.Close();
     fd_ = -1;
   }
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
-  int fd_ = -1;
+  platform::FileDescriptor owned_;
+  int fd_ = -1;  // owned_'s, kept at hand for the reads
 };
 
 /// Calls `visit` with each 0-based offset of the sample positions, in order.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/posix/FileDescriptor.h"
 #include "platform/posix/FolderHandle.h"
 
 namespace veltrix::scan {
@@ -32,17 +33,18 @@ bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
   listing.unexamined = 0;
   listing.unexaminedError = 0;
   // A listing of its own: the folder's descriptor is the caller's and stays open.
-  const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+  platform::FileDescriptor opened(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!opened.valid()) {
     error = std::strerror(errno);
     return false;
   }
+  const int fd = opened.get();
   std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
   if (!dir) {
     error = std::strerror(errno);
-    ::close(fd);
     return false;
   }
+  opened.release();  // the DIR owns it now
 
   const auto unexamined = [&](int code) {
     if (listing.unexamined++ == 0) listing.unexaminedError = code;
