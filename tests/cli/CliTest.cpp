@@ -75,6 +75,7 @@ TEST_F(Cli, JsonGivesGroupsAndCounters) {
   EXPECT_EQ(json["counters"]["duplicates"], 5);
   EXPECT_EQ(json["counters"]["total_files"], 6);
   EXPECT_EQ(json["aborted"], false);
+  EXPECT_EQ(json["accuracy"], "low");
 }
 
 TEST_F(Cli, OutputFileHoldsTheList) {
@@ -190,6 +191,7 @@ TEST_F(Cli, HostileNamesAreQuotedInTextAndExactInJson) {
   EXPECT_THAT(text.err, HasSubstr("$'...' form"));
 
   const auto json = nlohmann::json::parse(RunCli(scratch, {"-r", "--json", h.folder()}).out);
+  EXPECT_EQ(json["accuracy"], "exact");
   const auto& files = json["groups"][0]["files"];
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0]["path_bytes"], veltrix::results::EncodeBase64(h.folder() + "x\xff"));

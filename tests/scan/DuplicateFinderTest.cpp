@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "scan/ContentComparison.h"
@@ -196,6 +197,24 @@ TEST_P(FindDuplicatesTest, AFileChangedAfterTheWalkNeverMatches) {
       }
     }
   }
+}
+
+TEST_P(FindDuplicatesTest, AnEmptyFileThatGainsContentAfterTheWalkLeavesTheZeroByteGroup) {
+  const std::string a = tree.write("a", "");
+  const std::string b = tree.write("b", "");
+  const std::string c = tree.write("c", "");
+  struct FillingObserver : RecordingScanObserver {
+    std::string victim;
+    void OnMessage(std::string_view message) override {
+      if (message == kFindingDuplicatesMessage) std::ofstream(victim) << "no longer empty";
+      RecordingScanObserver::OnMessage(message);
+    }
+  } observer;
+  observer.victim = b;
+  ScanRequest request = Request(kAccuracyExact);
+  request.settings.searchZeroByte = true;
+  fixture.scanner.RunScan(request, observer, fixture.yielder, fixture.clock);
+  EXPECT_THAT(Groups(fixture.scanner.duplicates()), ElementsAre(ElementsAre(a, c)));
 }
 
 TEST_P(FindDuplicatesTest, ManyFilesOfOneSizeAreSplitExactly) {

@@ -1,0 +1,30 @@
+#include "results/MatchText.h"
+
+#include <gtest/gtest.h>
+
+#include "scan/ScanSettings.h"
+
+namespace veltrix::results {
+namespace {
+
+TEST(MatchText, ThePreviewLineSaysHowTheListWasMatched) {
+  const struct {
+    int accuracy;
+    const char* line;
+    const char* name;
+  } cases[] = {
+      {scan::kAccuracyExact, "Match: every byte compared", "exact"},
+      {scan::kAccuracyLow, "Match: sampled at 50 positions (Low)", "low"},
+      {scan::kAccuracyModerate, "Match: sampled at 5000 positions (Moderate)", "moderate"},
+      {scan::kAccuracyHigh, "Match: sampled at 30000 positions (High)", "high"},
+      {-1, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.accuracy);
+    EXPECT_EQ(MatchLine(c.accuracy), c.line);
+    EXPECT_EQ(AccuracyName(c.accuracy), c.name);
+  }
+}
+
+}  // namespace
+}  // namespace veltrix::results
