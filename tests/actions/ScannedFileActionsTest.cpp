@@ -126,6 +126,7 @@ TEST_P(RemovingActions, ADifferentFileRenamedOntoTheNameBetweenCheckAndActStaysI
   const std::string intruder = tree.write("t/b/intruder.jpg", "the only picture");  // same size too
   Swap swap{scanned, intruder};
   files.SetBetweenCheckAndAct(&Swap::Run, &swap);
+  trash.SetBetweenCheckAndAct(&Swap::Run, &swap);
   EXPECT_FALSE(Run(GetParam().act));
   EXPECT_EQ(testing::readFile(scanned), "the only picture");  // the intruder, in place
   EXPECT_TRUE(fs::exists(scanned + ".moved-away"));
@@ -134,10 +135,15 @@ TEST_P(RemovingActions, ADifferentFileRenamedOntoTheNameBetweenCheckAndActStaysI
   std::size_t names = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(tree.path("t/b"))) ++names;
   EXPECT_EQ(names, 2u);  // no private name left behind
+  for (const char* part : {"/Trash/files", "/Trash/info"}) {
+    const std::string folder = XdgDataHome() + part;
+    EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << folder;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, RemovingActions,
-                         ::testing::Values(ActCase{"Delete", Act::Delete}, ActCase{"Move", Act::Move},
+                         ::testing::Values(ActCase{"Delete", Act::Delete}, ActCase{"Trash", Act::Trash},
+                                           ActCase{"Move", Act::Move},
                                            ActCase{"MoveAcrossFileSystems", Act::MoveByCopy},
                                            ActCase{"Rename", Act::Rename}),
                          [](const auto& info) { return std::string(info.param.name); });

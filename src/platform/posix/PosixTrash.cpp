@@ -256,6 +256,7 @@ bool PosixTrash::MoveToTrash(const ScannedFile& file, std::string* trashedAs) {
   if (!reached || !IsBareName(reached->name)) return false;
   const FileStamp& stamp = file.record.stamp;
   if (StateAt(*reached, stamp) != FileState::Unchanged) return false;
+  if (betweenHook_ != nullptr) betweenHook_(betweenContext_);
 
   if (const auto home = OpenHomeTrash(); home && home->files.identity().device == stamp.id.device) {
     const Outcome outcome = MoveInto(*home, *reached, stamp, file.path, trashedAs);

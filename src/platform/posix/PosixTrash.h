@@ -13,6 +13,17 @@ namespace veltrix::platform {
 class PosixTrash final : public Trash {
  public:
   bool MoveToTrash(const ScannedFile& file, std::string* trashedAs = nullptr) override;
+
+  /// Called between the check and the move into the trash, for tests that
+  /// change the file system at exactly that moment.
+  void SetBetweenCheckAndAct(void (*hook)(void*), void* context) {
+    betweenHook_ = hook;
+    betweenContext_ = context;
+  }
+
+ private:
+  void (*betweenHook_)(void*) = nullptr;
+  void* betweenContext_ = nullptr;
 };
 
 /// $XDG_DATA_HOME, or ~/.local/share when it is unset or empty.
