@@ -390,7 +390,11 @@ TEST(CliActions, HardlinkRefusesOtherFileSystemsOtherPermissionsAndNamesAlreadyL
   TempTree tree;
   TempTree scratch;
   ShmFolder shm;
-  ASSERT_FALSE(shm.path().empty());
+  struct stat shmStat {}, tmpStat {};
+  if (shm.path().empty() || ::stat(shm.path().c_str(), &shmStat) != 0 ||
+      ::stat(tree.folder().c_str(), &tmpStat) != 0 || shmStat.st_dev == tmpStat.st_dev) {
+    GTEST_SKIP() << "needs /dev/shm on another file system than the temporary folder";
+  }
   const std::string inShm = shm.path() + "copy.txt";
   std::ofstream(inShm) << "same words";
   const std::string inTmp = tree.write("fs/copy.txt", "same words");
