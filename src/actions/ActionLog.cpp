@@ -1,7 +1,6 @@
 #include "actions/ActionLog.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/posix/FileWriting.h"
+#include "platform/posix/FolderHandle.h"
+#include "platform/posix/NamedFiles.h"
 #include "results/DuplicateListFormats.h"
 #include "settings/DataFolder.h"
 
@@ -66,15 +67,13 @@ void ActionLog::Fail(int error) {
 void ActionLog::Append(const ActionRecord& record) {
   if (path_.empty()) return Fail(ENOENT);
   if (!fd_.valid()) {
-    // Never through a link, never blocking on a FIFO; only a regular file.
-    fd_ = platform::FileDescriptor(::open(path_.c_str(),
-                                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                                          0600));
-    struct stat st {};
-    if (fd_.valid() && (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
-      fd_.Close();
-      errno = EINVAL;
-    }
+    // In its folder, never through a link and never onto anything but a
+    // regular file.
+    const std::size_t slash = path_.rfind('/');
+    const platform::FolderHandle folder =
+        platform::FolderHandle::OpenNamed(slash == std::string::npos ? "." : path_.substr(0, slash + 1));
+    fd_ = platform::OpenRegularAt(folder, std::string_view(path_).substr(slash == std::string::npos ? 0 : slash + 1),
+                                  O_WRONLY | O_APPEND | O_CREAT);
     if (!fd_.valid()) return Fail(errno);
   }
   const std::string line = ActionLogLine(record, std::chrono::system_clock::now());

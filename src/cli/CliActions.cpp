@@ -17,6 +17,7 @@
 #include "paths/Formatters.h"
 #include "paths/PathHelpers.h"
 #include "platform/posix/FileDescriptor.h"
+#include "platform/posix/NamedFiles.h"
 #include "platform/posix/PosixFileOperations.h"
 #include "platform/posix/PosixTrash.h"
 #include "platform/posix/ScannedFileAccess.h"
@@ -197,24 +198,14 @@ bool ReadList(const std::string& path, std::string& text, std::string& error) {
   platform::FileDescriptor owned;
   int fd = STDIN_FILENO;
   if (path != "-") {
-    owned = platform::FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!owned.valid()) {
-      error = std::strerror(errno);
-      return false;
-    }
+    owned = platform::OpenNamedForReading(path, /*regularOnly=*/false);
     fd = owned.get();
   }
-  char buffer[65536];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      return false;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
+  if (fd < 0 || !platform::ReadAll(fd, text)) {
+    error = std::strerror(errno);
+    return false;
   }
+  return true;
 }
 
 }  // namespace

@@ -8,33 +8,18 @@
 #include <cerrno>
 
 #include "platform/posix/FileDescriptor.h"
+#include "platform/posix/FolderHandle.h"
+#include "platform/posix/NamedFiles.h"
 
 namespace veltrix::settings {
 using platform::FileDescriptor;
 
 FileContent ReadWholeFile(const std::string& path) {
-  // O_NONBLOCK: a FIFO under the name must not hold the program up.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!file.valid()) {
-    return {errno == ENOENT ? FileState::Missing : FileState::Unreadable, {}};
-  }
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {FileState::Unreadable, {}};
-
+  // Opened without waiting: a FIFO under the name must not hold the program up.
+  const FileDescriptor file = platform::OpenNamedForReading(path, /*regularOnly=*/true);
+  if (!file.valid()) return {errno == ENOENT ? FileState::Missing : FileState::Unreadable, {}};
   FileContent result{FileState::Read, {}};
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return {FileState::Unreadable, {}};
-    }
-    if (got == 0) break;
-    if (result.bytes.size() + static_cast<std::size_t>(got) > kMaxSettingsFileBytes) {
-      return {FileState::Unreadable, {}};
-    }
-    result.bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  if (!platform::ReadAll(file.get(), result.bytes, kMaxSettingsFileBytes)) return {FileState::Unreadable, {}};
   return result;
 }
 
@@ -45,10 +30,9 @@ SettingsFileKind InspectSettingsFile(const std::string& path) {
   return S_ISREG(info.st_mode) ? SettingsFileKind::Regular : SettingsFileKind::Unusable;
 }
 
-FileLock::FileLock(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600)) {
-  struct stat info {};
-  if (!fd_.valid() || ::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+FileLock::FileLock(const std::string& folder, std::string_view name)
+    : fd_(platform::OpenRegularAt(platform::FolderHandle::OpenNamed(folder), name, O_RDWR | O_CREAT)) {
+  if (!fd_.valid()) return;
   while (::flock(fd_.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return;
   }

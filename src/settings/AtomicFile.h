@@ -43,7 +43,8 @@ SettingsFileKind InspectSettingsFile(const std::string& path);
 /// read-modify-write of a file do not lose each other's changes.
 class FileLock {
  public:
-  explicit FileLock(const std::string& path);
+  /// The lock file `name` in `folder`, never through a link.
+  FileLock(const std::string& folder, std::string_view name);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

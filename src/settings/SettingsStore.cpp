@@ -50,7 +50,7 @@ bool SettingsStore::SaveIniValues(
   });
   if (!storable) return false;
 
-  const FileLock lock(folder_ + std::string(kSettingsLockName));
+  const FileLock lock(folder_, kSettingsLockName);
   if (!lock.locked()) return false;
   // Only a regular file is replaced; a file that exists but can't be read in
   // full is left alone: rewriting it from nothing would throw away whatever

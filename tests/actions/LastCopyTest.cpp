@@ -254,6 +254,16 @@ TEST(ActionLogTest, PathsThatAreNotUtf8KeepTheirBytesAndAnUnwritableLogWarnsOnce
   log.Append({"delete", "/y", "", ""});
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_THAT(warnings[0], HasSubstr("could not be written"));
+
+  // A log that is a link is not followed: the file it points to stays as it was.
+  const std::string elsewhere = tree.write("elsewhere.txt", "precious");
+  fs::create_symlink(elsewhere, tree.path("actions.log"));
+  ActionLog linked(tree.path("actions.log"));
+  bool warned = false;
+  linked.onFailure = [&](std::string_view) { warned = true; };
+  linked.Append({"delete", "/x", "", ""});
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(testing::readFile(elsewhere), "precious");
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+// Files opened outside a scan: a file the user named (a list to read back,
+// settings.ini) is opened as named, a link there followed once, and what was
+// opened is looked at before it is used; a file the program keeps in its own
+// folder (the action log, the settings lock) is opened relative to that
+// folder's handle without following a link. Neither ever blocks on a FIFO
+// while opening.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/posix/FileDescriptor.h"
+#include "platform/posix/FolderHandle.h"
+
+namespace veltrix::platform {
+
+/// Opens the file the user named for reading. A folder fails with EISDIR;
+/// with `regularOnly`, anything but a regular file fails with EINVAL. A FIFO
+/// that is allowed is read blocking like any input.
+FileDescriptor OpenNamedForReading(const std::string& path, bool regularOnly);
+
+/// Reads everything left in `fd` into `text`; false (errno set) on an error,
+/// or with EFBIG when it holds more than `limit` bytes.
+bool ReadAll(int fd, std::string& text, std::size_t limit = SIZE_MAX);
+
+/// Opens (with O_CREAT in `flags`, creates with `mode`) the regular file
+/// `name` of `folder`, never through a link; anything but a regular file
+/// fails with EINVAL.
+FileDescriptor OpenRegularAt(const FolderHandle& folder, std::string_view name, int flags, mode_t mode = 0600);
+
+}  // namespace veltrix::platform
