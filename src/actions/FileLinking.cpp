@@ -2,18 +2,16 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "platform/posix/FileDescriptor.h"
+#include "platform/posix/FileWriting.h"
 #include "platform/posix/FolderHandle.h"
 #include "platform/posix/ScannedFileAccess.h"
 
@@ -71,12 +69,6 @@ bool LookAtBoth(const ScannedFile& duplicate, const ScannedFile& keeper, LinkOut
   return true;
 }
 
-std::string LinkingName() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  char name[48];
-  std::snprintf(name, sizeof name, ".veltrix-linking-%016llx", static_cast<unsigned long long>(random()));
-  return name;
-}
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
@@ -102,7 +94,7 @@ LinkOutcome ReplaceWithHardLink(const ScannedFile& duplicate, const ScannedFile&
   const FileStamp keeperStamp = StampOf(kept->st);
   std::string temporary;
   for (int tries = 0; tries < 16 && temporary.empty(); ++tries) {
-    const std::string name = LinkingName();
+    const std::string name = platform::PrivateName("linking");
     // linkat without AT_SYMLINK_FOLLOW links the entry itself, never a link's target.
     if (::linkat(kept->at.folder.fd(), kept->at.name.c_str(), folder, name.c_str(), 0) == 0) {
       temporary = name;

@@ -55,6 +55,11 @@ std::string TemporaryNameFor(std::string_view fileName, unsigned tag) {
   return "." + std::string(fileName.substr(0, keep)) + suffix;
 }
 
+std::string PrivateName(std::string_view purpose) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  return fmt::format(".veltrix-{}-{:016x}", purpose, random());
+}
+
 FileDescriptor CreateTemporaryAt(int folderFd, std::string_view name, mode_t mode, std::string& created) {
   thread_local std::mt19937 random{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -25,6 +25,11 @@ bool CopyContent(int from, int to);
 /// boundary) so that the whole stays within NAME_MAX bytes.
 std::string TemporaryNameFor(std::string_view fileName, unsigned tag);
 
+/// A fresh hidden name for a short-lived entry of ours, ".veltrix-PURPOSE-"
+/// and 16 random hex digits: where a file is claimed before it is removed, or
+/// a link is made before it is swapped in.
+std::string PrivateName(std::string_view purpose);
+
 /// Creates a new, empty file under a fresh TemporaryNameFor(name) in the open
 /// folder `folderFd`; never follows or replaces anything. `created` receives
 /// the temporary name.

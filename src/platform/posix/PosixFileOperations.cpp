@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 
 #include "paths/PathHelpers.h"
 #include "platform/posix/AtomicReplace.h"
@@ -30,14 +28,6 @@ bool Holds(int folder, const std::string& name, const FileStamp& expected) {
   return st && S_ISREG(st->st_mode) && StampOf(*st).SameFileAndContentTimes(expected);
 }
 
-/// A private name in the same folder, for a file about to be removed.
-std::string PrivateName() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  char name[48];
-  std::snprintf(name, sizeof name, ".veltrix-removing-%016llx",
-                static_cast<unsigned long long>(random()));
-  return name;
-}
 
 /// The folder a target path names, opened as named, and the target's bare name.
 struct Target {
@@ -126,7 +116,7 @@ FileState PosixFileOperations::Check(const ScannedFile& file) { return CheckScan
 bool PosixFileOperations::RemoveReached(const ReachedFile& reached, const FileStamp& stamp) {
   const int folder = reached.folder.fd();
   // Claim the name first: whatever is renamed onto it afterwards stays.
-  const std::string claimed = PrivateName();
+  const std::string claimed = PrivateName("removing");
   if (!PlaceNoReplace(folder, reached.name, folder, claimed, linkOnly_)) return false;
   if (Holds(folder, claimed, stamp) && ::unlinkat(folder, claimed.c_str(), 0) == 0) return true;
   const int error = errno;
