@@ -232,6 +232,12 @@ INSTANTIATE_TEST_SUITE_P(Cli, DryRun,
 
 // ---- Acting on a reviewed list ----
 
+/// g/a.txt, g/b.txt, g/c.txt alike, and h/1.bin, h/2.bin alike.
+void WriteTwoGroups(TempTree& tree) {
+  for (const char* name : {"g/a.txt", "g/b.txt", "g/c.txt"}) tree.write(name, "same words");
+  for (const char* name : {"h/1.bin", "h/2.bin"}) tree.write(name, "other words");
+}
+
 enum class ListKind { TextLf, TextCrLf, Json };
 
 class FromList : public ::testing::TestWithParam<ListKind> {};
@@ -239,11 +245,7 @@ class FromList : public ::testing::TestWithParam<ListKind> {};
 TEST_P(FromList, AnEditedListSparesTheFilesTakenOut) {
   TempTree tree;
   TempTree scratch;
-  tree.write("g/a.txt", "same words");
-  tree.write("g/b.txt", "same words");
-  tree.write("g/c.txt", "same words");
-  tree.write("h/1.bin", "other words");
-  tree.write("h/2.bin", "other words");
+  WriteTwoGroups(tree);
   const std::string list = scratch.path("list");
   const bool json = GetParam() == ListKind::Json;
   std::vector<std::string> listArgs{"-r", "-o", list, tree.folder()};
@@ -303,11 +305,7 @@ TEST(CliActions, AMalformedListNamesItsLineAndChangesNothing) {
 TEST(CliActions, FilesEditedAfterTheListKeepTheirEditsUnlessTheLastCopyIsAllowed) {
   TempTree tree;
   TempTree scratch;
-  tree.write("g/a.txt", "same words");
-  tree.write("g/b.txt", "same words");
-  tree.write("g/c.txt", "same words");
-  tree.write("h/1.bin", "other words");
-  tree.write("h/2.bin", "other words");
+  WriteTwoGroups(tree);
   const std::string list = scratch.path("list.txt");
   ASSERT_EQ(RunCli(scratch, {"-r", "-o", list, tree.folder()}).status, 0);
   tree.write("g/b.txt", "SAME words");  // a duplicate edited: now its own content
