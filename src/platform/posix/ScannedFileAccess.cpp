@@ -5,19 +5,13 @@
 
 #include <cerrno>
 
+#include "paths/PathHelpers.h"
+
 namespace veltrix::platform {
-namespace {
-
-std::string_view FolderPart(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
-}
-
-}  // namespace
 
 std::optional<ReachedFile> ReachFolder(const ScannedFile& file) {
   const ScanRecord& record = file.record;
-  const std::string_view folder = FolderPart(file.path);
+  const std::string folder = paths::GetFolderPart(file.path);
   if (!record.known() || record.rootLength > folder.size()) {
     errno = ENOENT;
     return std::nullopt;
@@ -47,7 +41,7 @@ FileState CheckScanned(const ScannedFile& file) {
 }
 
 FileState ScannedFileChecker::Check(const ScannedFile& file) {
-  const std::string_view folder = FolderPart(file.path);
+  const std::string folder = paths::GetFolderPart(file.path);
   std::string key(folder);
   key.append(reinterpret_cast<const char*>(&file.record.root), sizeof file.record.root);
   key.append(std::to_string(file.record.rootLength));
@@ -81,7 +75,7 @@ FileDescriptor OpenScannedForReading(const ScannedFile& file, bool requireUnchan
 }
 
 std::optional<ScanRecord> RecordNow(const std::string& path) {
-  const std::string_view folder = FolderPart(path);
+  const std::string folder = paths::GetFolderPart(path);
   if (folder.empty() || folder.size() == path.size()) {
     errno = EINVAL;
     return std::nullopt;
