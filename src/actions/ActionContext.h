@@ -22,7 +22,7 @@ class Yielder;
 
 namespace veltrix::actions {
 
-class ActionLog;
+class Journal;
 
 /// Window-level steps the commands run at fixed points; the window supplies
 /// them (its command rules, summary line and list clearing). An empty function
@@ -48,8 +48,9 @@ struct ActionContext {
   platform::Shell& shell;
   platform::Yielder& yielder;
   CommandHooks hooks;
-  /// Where every removal is recorded; none records nothing (tests).
-  ActionLog* log = nullptr;
+  /// Where every removal is recorded, ahead of its act; none records
+  /// nothing, and nothing can then be undone (tests).
+  Journal* journal = nullptr;
 };
 
 inline void RunHook(const std::function<void()>& hook) {

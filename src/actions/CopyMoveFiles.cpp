@@ -96,16 +96,9 @@ void CopyCheckedFiles(ActionContext& context, const std::string& folder) {
 
 void MoveCheckedFiles(ActionContext& context, const std::string& folder) {
   // A move takes the file from its place, so it is checked like a removal.
-  const RemovalReport report = RemoveCheckedRows(
-      context, {"move", kMove.banner}, results::CountSelectedRows(context.rows),
-      [&](const platform::ScannedFile& source) -> std::optional<std::string> {
-        const std::string target = UniqueTargetPath(
-            context.files, context.yielder, folder + paths::GetFileNamePart(std::string(source.path)));
-        if (target.empty() || !context.files.MoveFile(source, target)) return std::nullopt;
-        return target;
-      });
-  if (report.done > 0) context.dialogs.ShowInformation(kMove.done);
-  if (!report.skipped.empty()) context.dialogs.ShowInformation(SkippedFilesMessage(report.skipped));
+  const RunSummary summary = RemoveCheckedRows(context, ResolveMethod::Move, kMove.banner,
+                                               results::CountSelectedRows(context.rows), folder);
+  ReportRun(context, summary, kMove.done, true);
 }
 
 }  // namespace veltrix::actions

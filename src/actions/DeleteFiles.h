@@ -2,16 +2,7 @@
 
 // "Delete this file" and "Delete Selected Files": the confirmation dialog
 // offers the trash or permanent deletion; a deleted file's row becomes
-// resolved and stays in the list.
-
-#include <string>
-
-#include "platform/FileRecord.h"
-
-namespace veltrix::platform {
-class FileOperations;
-class Trash;
-}  // namespace veltrix::platform
+// resolved and stays in the list. "Undo Last Removal" takes a run back.
 
 namespace veltrix::actions {
 
@@ -26,19 +17,16 @@ void DeleteThisFile(ActionContext& context);
 /// after it, whatever the answer.
 void DeleteSelectedFiles(ActionContext& context);
 
-/// Moves the scanned file to the trash; false when it is gone or changed
-/// since the scan.
-bool SendToRecycleBin(platform::FileOperations& files, platform::Trash& trash,
-                      const platform::ScannedFile& file, std::string* trashedAs = nullptr);
-/// Removes the file for good. A write-protected file (owner may not write it)
-/// is refused, as its message to the user says.
-bool DeletePermanently(platform::FileOperations& files, const platform::ScannedFile& file);
-
 /// The single-file routines. Without a focused row they report the failure
 /// message like any other failure.
 void RecycleFocusedFile(ActionContext& context);
 void DeleteFocusedFile(ActionContext& context);
+/// The batch routines; a write-protected file is skipped by the permanent
+/// method ("write-protected") and left to the trash by the other.
 void RecycleCheckedFiles(ActionContext& context);
 void DeleteCheckedFiles(ActionContext& context);
+
+/// The "Undo Last Removal" command.
+void UndoLastRemovalCommand(ActionContext& context);
 
 }  // namespace veltrix::actions

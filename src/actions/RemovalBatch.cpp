@@ -3,8 +3,9 @@
 #include <fmt/format.h>
 
 #include "actions/ActionContext.h"
-#include "actions/ActionLog.h"
 #include "actions/BatchRun.h"
+#include "actions/Journal.h"
+#include "paths/PathHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/Yielder.h"
 #include "results/ResultRow.h"
@@ -14,165 +15,218 @@
 namespace veltrix::actions {
 namespace {
 
-constexpr std::size_t kNamedSkips = 5;
-
-/// The rows of one group, copied out of the list: the list may change while
-/// files are compared (the comparison yields).
-class GroupSnapshot {
- public:
-  /// The group of row `row`; `removing` tells which rows this command removes.
-  GroupSnapshot(const results::ResultList& list, std::size_t row,
-                const std::function<bool(std::size_t row)>& removing) {
-    const int group = list.at(row).group;
-    std::size_t first = row;
-    while (first > 0 && list.at(first - 1).group == group) --first;
-    std::size_t end = row + 1;
-    while (end < list.size() && list.at(end).group == group) ++end;
-    for (std::size_t k = first; k < end; ++k) {
-      const results::ResultRow& member = list.at(k);
-      rows_.push_back(k);
-      paths_.push_back(member.fullPath);
-      records_.push_back(member.record);
-      removing_.push_back(removing(k));
-      resolved_.push_back(member.managed);
-    }
-  }
-
-  std::vector<GroupMember> Members() const {
-    std::vector<GroupMember> members;
-    for (std::size_t k = 0; k < rows_.size(); ++k) {
-      members.push_back({{paths_[k], records_[k]}, static_cast<bool>(removing_[k]), static_cast<bool>(resolved_[k])});
-    }
-    return members;
-  }
-  std::size_t IndexOf(std::size_t row) const {
-    for (std::size_t k = 0; k < rows_.size(); ++k) {
-      if (rows_[k] == row) return k;
-    }
-    return 0;
-  }
-  const std::string& PathAt(std::size_t index) const { return paths_[index]; }
-
- private:
-  std::vector<std::size_t> rows_;
-  std::vector<std::string> paths_;
-  std::vector<platform::ScanRecord> records_;
-  std::vector<char> removing_;
-  std::vector<char> resolved_;
-};
+constexpr std::size_t kNamedFiles = 5;
 
 MatchKind MatchOf(const results::ResultList& list) {
   return list.matchAccuracy() == scan::kAccuracyExact ? MatchKind::Exact : MatchKind::Sampled;
 }
 
-RemovalChecker CheckerFor(ActionContext& context) {
-  return RemovalChecker(context.files, MatchOf(context.rows), [&context] {
-    context.yielder.Yield();
+/// The plan for the rows `removing` picks: each group that holds one of them,
+/// with its other unresolved rows as the files that stay.
+std::vector<GroupPlan> PlanFromRows(const results::ResultList& list, const std::function<bool(std::size_t)>& removing,
+                                    ResolveMethod method) {
+  std::vector<GroupPlan> plan;
+  std::size_t first = 0;
+  while (first < list.size()) {
+    std::size_t end = first + 1;
+    while (end < list.size() && list.at(end).group == list.at(first).group) ++end;
+    GroupPlan group;
+    bool any = false;
+    for (std::size_t row = first; row < end; ++row) {
+      const results::ResultRow& r = list.at(row);
+      if (r.managed) continue;
+      PlannedFile file{{r.fullPath, r.record}, !removing(row), std::nullopt, {}, row};
+      if (!file.stays) {
+        any = true;
+        if (method == ResolveMethod::Move) file.moveRelative = paths::GetFileNamePart(r.fullPath);
+      }
+      group.files.push_back(std::move(file));
+    }
+    for (std::size_t k = 0; k < group.files.size(); ++k) {
+      if (group.files[k].stays) {
+        group.keeper = k;
+        break;
+      }
+    }
+    if (any) plan.push_back(std::move(group));
+    first = end;
+  }
+  return plan;
+}
+
+/// The window's side of a run: it yields, moves the list bar, asks the one
+/// question and marks each handled row.
+class WindowObserver final : public ExecutionObserver {
+ public:
+  WindowObserver(ActionContext& context, bool single) : context_(context), single_(single) {}
+
+  bool KeepGoing() override {
+    context_.yielder.Yield();
     return true;
-  });
+  }
+  LastCopyAnswer ConfirmLastCopies(const LastCopyFindings& findings) override {
+    if (single_) {
+      const std::string path = findings.firstPaths.empty() ? std::string() : findings.firstPaths.front();
+      const bool yes = context_.dialogs.AskYesNoDefaultNo(
+          fmt::format("{} is the last remaining copy of its contents. Remove it anyway?", paths::DisplayPath(path)));
+      return yes ? LastCopyAnswer::RemoveAll : LastCopyAnswer::KeepOneOfEach;
+    }
+    return context_.dialogs.AskKeepOneOfEach(LastCopyQuestion(findings));
+  }
+  void OnStepBegin(std::size_t, std::size_t, const PlannedFile& file) override {
+    if (file.row) context_.surface.SetProgressPosition(static_cast<double>(*file.row));
+  }
+  void OnStep(const StepResult& result, const PlannedFile& file) override {
+    if (result.outcome != StepOutcome::Done || !file.row || *file.row >= context_.rows.size()) return;
+    // The rows may have changed while the run yielded: only the same file's row.
+    if (context_.rows.at(*file.row).fullPath == file.file.path) context_.rows.SetManaged(*file.row);
+  }
+
+ private:
+  ActionContext& context_;
+  bool single_;
+};
+
+/// Restored files that are still rows come back unresolved, with their
+/// stamp as it is now.
+class UndoObserver final : public ExecutionObserver {
+ public:
+  explicit UndoObserver(ActionContext& context) : context_(context) {}
+  bool KeepGoing() override {
+    context_.yielder.Yield();
+    return true;
+  }
+  LastCopyAnswer ConfirmLastCopies(const LastCopyFindings&) override { return LastCopyAnswer::Cancel; }
+  void OnStepBegin(std::size_t index, std::size_t, const PlannedFile&) override {
+    context_.surface.SetProgressPosition(static_cast<double>(index));
+  }
+  void OnStep(const StepResult& result, const PlannedFile&) override {
+    if (result.outcome != StepOutcome::Done) return;
+    ++restored;
+    for (std::size_t row = 0; row < context_.rows.size(); ++row) {
+      const results::ResultRow& r = context_.rows.at(row);
+      if (!r.managed || r.fullPath != result.path) continue;
+      context_.rows.SetUnresolved(row, result.now.value_or(r.record.stamp));
+      ++inList;
+    }
+  }
+  std::size_t restored = 0;
+  std::size_t inList = 0;
+
+ private:
+  ActionContext& context_;
+};
+
+RunSummary Execute(ActionContext& context, std::vector<GroupPlan>& plan, ResolveMethod method, bool single,
+                   const std::string& moveTo) {
+  ResolveRequest request;
+  request.method = method;
+  request.moveTo = moveTo;
+  ExecuteOptions options;
+  options.match = MatchOf(context.rows);
+  options.front = "window";
+  WindowObserver observer(context, single);
+  return ExecutePlan(plan, request, options, {context.files, context.trash, context.journal}, observer);
 }
 
-/// Checks row `row` against its group as it is now.
-RemovalVerdict CheckRow(ActionContext& context, RemovalChecker& checker, std::size_t row,
-                        const std::function<bool(std::size_t)>& removing, std::string& keeperPath) {
-  const GroupSnapshot group(context.rows, row, removing);
-  const RemovalVerdict verdict = checker.Check(group.Members(), group.IndexOf(row));
-  keeperPath = verdict.keeper ? group.PathAt(*verdict.keeper) : std::string();
-  return verdict;
-}
-
-/// Acts on one checked file and records it.
-bool ActAndLog(ActionContext& context, const RemovalKind& kind, const RemoveAct& act,
-               const platform::ScannedFile& file, const std::string& keeper) {
-  const std::optional<std::string> to = act(file);
-  if (!to) return false;
-  if (context.log != nullptr) context.log->Append({std::string(kind.logAction), std::string(file.path), *to, keeper});
-  return true;
+void RunUndo(ActionContext& context, const std::string& run) {
+  const std::optional<JournalContents> journal = context.journal->Read();
+  if (!journal) {
+    context.dialogs.ShowInformation("The record of removed files could not be read, so nothing can be undone.");
+    return;
+  }
+  RunSummary summary;
+  UndoObserver observer(context);
+  {
+    BatchScreen screen(context.surface, results::Banner::MovingFiles, journal->DoneSteps(run).size());
+    summary = UndoRun(*journal, run, {context.files, context.trash, context.journal}, observer, "window");
+  }
+  std::string text;
+  if (observer.restored == 0) {
+    text = "Nothing was restored.";
+  } else {
+    text = observer.restored == 1 ? "1 file was restored." : fmt::format("{} files were restored.", observer.restored);
+    if (observer.inList < observer.restored) {
+      text += observer.inList == 0 ? " They are no longer in the list."
+                                   : fmt::format(" {} of them are no longer in the list.",
+                                                 observer.restored - observer.inList);
+    }
+  }
+  context.dialogs.ShowInformation(text);
+  if (!summary.leftInPlace.empty()) context.dialogs.ShowInformation(LeftInPlaceMessage(summary.leftInPlace));
+  RunHook(context.hooks.updateStep3Summary);
 }
 
 }  // namespace
 
-std::string LastCopyQuestion(std::size_t count) {
-  return fmt::format(
-      "{} of the selected files are the last remaining copies of their contents. Remove them anyway?",
-      count);
-}
-
-std::string SkippedFilesMessage(const std::vector<SkippedFile>& skipped) {
-  if (skipped.empty()) return {};
-  std::string text = skipped.size() == 1 ? "1 file was left in place:\n"
-                                         : fmt::format("{} files were left in place:\n", skipped.size());
-  for (std::size_t k = 0; k < skipped.size() && k < kNamedSkips; ++k) {
-    text += fmt::format("\n{}: {}", skipped[k].path, SkipReasonText(skipped[k].reason));
+std::string LastCopyQuestion(const LastCopyFindings& findings) {
+  std::string text = findings.groups == 1
+                         ? std::string("In 1 group every copy is selected. Keep one copy of each?")
+                         : fmt::format("In {} groups every copy is selected. Keep one copy of each?", findings.groups);
+  text += findings.files == 1 ? "\n\nThe last copy:\n" : "\n\nThe last copies:\n";
+  for (const std::string& path : findings.firstPaths) text += "\n" + paths::DisplayPath(path);
+  if (findings.files > findings.firstPaths.size()) {
+    text += fmt::format("\n\nand {} more.", findings.files - findings.firstPaths.size());
   }
-  if (skipped.size() > kNamedSkips) text += fmt::format("\n\nand {} more.", skipped.size() - kNamedSkips);
   return text;
 }
 
-RemovalReport RemoveCheckedRows(ActionContext& context, const RemovalKind& kind,
-                                std::size_t maximum, const RemoveAct& act) {
-  RemovalReport report;
-  BatchScreen screen(context.surface, kind.banner, maximum);
-  RemovalChecker checker = CheckerFor(context);
-  const auto removing = [&context](std::size_t row) { return context.rows.at(row).checked; };
-  std::string keeper;
-
-  // First every file, so the one question covers them all.
-  std::size_t lastCopies = 0;
-  for (std::size_t i = 0; i < context.rows.size(); ++i) {
-    if (!results::IsSelected(context.rows.at(i))) continue;
-    context.surface.SetProgressPosition(static_cast<double>(i));
-    if (CheckRow(context, checker, i, removing, keeper).skip == SkipReason::LastCopy) ++lastCopies;
-    context.yielder.Yield();
+std::string LeftInPlaceMessage(const std::vector<StepResult>& left) {
+  if (left.empty()) return {};
+  std::string text =
+      left.size() == 1 ? "1 file was left in place:\n" : fmt::format("{} files were left in place:\n", left.size());
+  for (std::size_t k = 0; k < left.size() && k < kNamedFiles; ++k) {
+    text += fmt::format("\n{}: {}", paths::DisplayPath(left[k].path), left[k].reason);
   }
-  const bool removeLastCopies =
-      lastCopies > 0 && context.dialogs.AskYesNoDefaultNo(LastCopyQuestion(lastCopies));
-
-  for (std::size_t i = 0; i < context.rows.size(); ++i) {
-    if (!results::IsSelected(context.rows.at(i))) {
-      context.yielder.Yield();
-      continue;
-    }
-    context.surface.SetProgressPosition(static_cast<double>(i));
-    const RemovalVerdict verdict = CheckRow(context, checker, i, removing, keeper);
-    const results::ResultRow& row = context.rows.at(i);
-    const std::string path = row.fullPath;
-    const platform::ScanRecord record = row.record;
-    if (verdict.skip && !(verdict.skip == SkipReason::LastCopy && removeLastCopies)) {
-      report.skipped.push_back({path, *verdict.skip});
-    } else if (ActAndLog(context, kind, act, {path, record}, keeper) && i < context.rows.size()) {
-      context.rows.SetManaged(i);
-      ++report.done;
-    }
-    context.yielder.Yield();
-  }
-  return report;
+  if (left.size() > kNamedFiles) text += fmt::format("\n\nand {} more.", left.size() - kNamedFiles);
+  return text;
 }
 
-bool RemoveFocusedRow(ActionContext& context, const RemovalKind& kind, const RemoveAct& act,
-                      std::optional<SkippedFile>& skipped) {
-  skipped.reset();
+RunSummary RemoveCheckedRows(ActionContext& context, ResolveMethod method, results::Banner banner,
+                             std::size_t maximum, const std::string& moveTo) {
+  BatchScreen screen(context.surface, banner, maximum);
+  std::vector<GroupPlan> plan =
+      PlanFromRows(context.rows, [&context](std::size_t row) { return context.rows.at(row).checked; }, method);
+  return Execute(context, plan, method, false, moveTo);
+}
+
+RunSummary RemoveFocusedRow(ActionContext& context, ResolveMethod method) {
   const std::optional<std::size_t> focused = context.rows.focused();
-  if (!focused) return false;
-  const std::size_t row = *focused;
-  RemovalChecker checker = CheckerFor(context);
-  const auto removing = [row](std::size_t k) { return k == row; };
-  std::string keeper;
-  const RemovalVerdict verdict = CheckRow(context, checker, row, removing, keeper);
-  if (row >= context.rows.size()) return false;
-  const std::string path = context.rows.at(row).fullPath;
-  const platform::ScanRecord record = context.rows.at(row).record;
-  if (verdict.skip) {
-    const bool allowed = verdict.skip == SkipReason::LastCopy &&
-                         context.dialogs.AskYesNoDefaultNo(LastCopyQuestion(1));
-    if (!allowed) {
-      skipped = SkippedFile{path, *verdict.skip};
-      return false;
+  if (!focused) {
+    RunSummary none;
+    none.failed = 1;
+    return none;
+  }
+  const std::size_t target = *focused;
+  std::vector<GroupPlan> plan = PlanFromRows(context.rows, [target](std::size_t row) { return row == target; }, method);
+  return Execute(context, plan, method, true, {});
+}
+
+void ReportRun(ActionContext& context, const RunSummary& summary, std::string_view success, bool undoable) {
+  if (summary.done > 0) {
+    const bool offerUndo = undoable && context.journal != nullptr && !summary.run.empty();
+    if (offerUndo) {
+      if (context.dialogs.ShowInformationOfferingUndo(success)) {
+        if (!summary.leftInPlace.empty()) context.dialogs.ShowInformation(LeftInPlaceMessage(summary.leftInPlace));
+        RunUndo(context, summary.run);
+        return;
+      }
+    } else {
+      context.dialogs.ShowInformation(success);
     }
   }
-  if (!ActAndLog(context, kind, act, {path, record}, keeper)) return false;
-  if (row < context.rows.size()) context.rows.SetManaged(row);
-  return true;
+  if (!summary.leftInPlace.empty()) context.dialogs.ShowInformation(LeftInPlaceMessage(summary.leftInPlace));
+}
+
+void UndoLastRemoval(ActionContext& context) {
+  const std::optional<JournalContents> journal =
+      context.journal != nullptr ? context.journal->Read() : std::nullopt;
+  const std::optional<std::string> run = journal ? LastUndoableRun(*journal) : std::nullopt;
+  if (!run) {
+    context.dialogs.ShowInformation("There is no removal to undo.");
+    return;
+  }
+  RunUndo(context, *run);
 }
 
 }  // namespace veltrix::actions

@@ -1,64 +1,49 @@
 #pragma once
 
-// Removing the scanned files of rows (trash, delete, move) with the checks
-// that keep a copy of everything: each file must be unchanged since the scan
-// and leave a copy with the same content behind, or the user must agree to
-// remove a last copy. Each removal is written to the action log.
+// The window's removals (trash, delete, move) through the one executor: a
+// plan is built from the rows, each file is checked against its group just
+// before its act, the question about last copies is asked once, and every
+// act is journaled so it can be undone. A file that stays in place, skipped
+// or failed, is reported.
 
 #include <cstddef>
-#include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
-#include "actions/RemovalCheck.h"
-#include "platform/FileRecord.h"
+#include "actions/Executor.h"
 #include "results/Step3Surface.h"
 
 namespace veltrix::actions {
 
 struct ActionContext;
 
-/// Removes one file from its place; where it went ("" for a delete), or
-/// nullopt when it failed (and stays where it was).
-using RemoveAct = std::function<std::optional<std::string>(const platform::ScannedFile& file)>;
+/// "In N groups every copy is selected. Keep one copy of each?", naming the
+/// first five of those files.
+std::string LastCopyQuestion(const LastCopyFindings& findings);
 
-struct RemovalKind {
-  std::string_view logAction;  // "trash", "delete" or "move"
-  results::Banner banner;
-};
+/// The message naming up to five files left in place with their reasons,
+/// and how many more there were; "" when every file was handled.
+std::string LeftInPlaceMessage(const std::vector<StepResult>& left);
 
-struct SkippedFile {
-  std::string path;
-  SkipReason reason;
-};
-
-struct RemovalReport {
-  std::size_t done = 0;
-  std::vector<SkippedFile> skipped;
-};
-
-/// "N of the selected files are the last remaining copies of their contents.
-/// Remove them anyway?"
-std::string LastCopyQuestion(std::size_t count);
-
-/// The message naming up to five skipped files with their reasons, and how
-/// many more there were; "" when nothing was skipped.
-std::string SkippedFilesMessage(const std::vector<SkippedFile>& skipped);
-
-/// Every checked, unresolved row, in grid order: checks them all first (the
-/// list bar shows the rows; comparisons yield), asks once when any is a last
-/// copy (No skips those files), then acts row by row, checking each file
-/// again just before its act. A skipped row stays as it was.
-RemovalReport RemoveCheckedRows(ActionContext& context, const RemovalKind& kind,
-                                std::size_t maximum, const RemoveAct& act);
+/// Every checked, unresolved row, in grid order, with `method` (Trash,
+/// Delete or Move; a move puts the files into `moveTo`, ending in "/").
+/// The grid stands behind `banner` while it runs; the list bar shows the row
+/// in hand against `maximum`. A handled row becomes resolved.
+RunSummary RemoveCheckedRows(ActionContext& context, ResolveMethod method, results::Banner banner,
+                             std::size_t maximum, const std::string& moveTo = {});
 
 /// The same for the focused row alone; every other member of its group may
-/// be its keeper. False when nothing was removed; `skipped` then tells why,
-/// when it was a check that held it back.
-bool RemoveFocusedRow(ActionContext& context, const RemovalKind& kind, const RemoveAct& act,
-                      std::optional<SkippedFile>& skipped);
+/// be its keeper, checked or not.
+RunSummary RemoveFocusedRow(ActionContext& context, ResolveMethod method);
+
+/// "Undo Last Removal": takes back the latest run of the journal that can be
+/// taken back (this window's or veltrix-cli's). Files still in the grid come
+/// back as unresolved rows; a message says what was restored and what stayed.
+void UndoLastRemoval(ActionContext& context);
+
+/// Shows `success` when anything was done (with an Undo button when
+/// `undoable`), then the files left in place; Undo runs UndoLastRemoval's
+/// steps for this very run.
+void ReportRun(ActionContext& context, const RunSummary& summary, std::string_view success, bool undoable);
 
 }  // namespace veltrix::actions

@@ -5,41 +5,45 @@
 
 namespace veltrix::actions {
 
-std::string_view SkipReasonText(SkipReason reason) {
-  switch (reason) {
-    case SkipReason::ChangedSinceScan: return "changed since the scan";
-    case SkipReason::NoLongerThere: return "no longer there";
-    case SkipReason::LastCopy: return "the last remaining copy";
-  }
-  return {};
-}
-
-RemovalChecker::RemovalChecker(platform::FileOperations& files, MatchKind match,
-                               scan::KeepGoing keepGoing)
+RemovalChecker::RemovalChecker(platform::FileOperations& files, MatchKind match, scan::KeepGoing keepGoing)
     : files_(files), match_(match), keepGoing_(std::move(keepGoing)) {}
 
 RemovalVerdict RemovalChecker::Check(const std::vector<GroupMember>& group, std::size_t index) {
   const platform::ScannedFile& file = group.at(index).file;
   switch (files_.Check(file)) {
-    case platform::FileState::Gone: return {SkipReason::NoLongerThere, std::nullopt};
-    case platform::FileState::Changed: return {SkipReason::ChangedSinceScan, std::nullopt};
+    case platform::FileState::Gone: return {StayReason::NoLongerThere, std::nullopt};
+    case platform::FileState::Changed: return {StayReason::ChangedSinceScan, std::nullopt};
     case platform::FileState::Unchanged: break;
   }
-  for (std::size_t k = 0; k < group.size(); ++k) {
+  const auto candidate = [&](std::size_t k) {
     const GroupMember& other = group[k];
-    if (k == index || other.removing || other.resolved) continue;
-    if (files_.Check(other.file) != platform::FileState::Unchanged) continue;
-    if (SameContent(file, other.file)) return {std::nullopt, k};
+    if (k == index || other.resolved) return false;
+    // Two names of one file are not two copies.
+    if (other.file.record.stamp.id == file.record.stamp.id) return false;
+    return files_.Check(other.file) == platform::FileState::Unchanged;
+  };
+  // First the members that stay: one with the same content is the keeper.
+  bool anyOther = false;
+  for (std::size_t k = 0; k < group.size(); ++k) {
+    if (group[k].removing || !candidate(k)) continue;
+    anyOther = true;
+    if (SameContent(file, group[k].file)) return {std::nullopt, k};
   }
-  return {SkipReason::LastCopy, std::nullopt};
+  // Then those that go too: a copy among them makes this a last copy.
+  for (std::size_t k = 0; k < group.size(); ++k) {
+    if (!group[k].removing || !candidate(k)) continue;
+    anyOther = true;
+    if (SameContent(file, group[k].file)) return {StayReason::LastCopy, std::nullopt};
+  }
+  return {anyOther ? StayReason::NotDuplicate : StayReason::LastCopy, std::nullopt};
 }
 
 bool RemovalChecker::SameContent(const platform::ScannedFile& a, const platform::ScannedFile& b) {
   // Both were just found unchanged: at Exact the scan's byte comparison stands.
   if (match_ == MatchKind::Exact) return true;
-  std::string key(a.path);
+  std::string key(a.path < b.path ? a.path : b.path);
   key.push_back('\0');
-  key.append(b.path);
+  key.append(a.path < b.path ? b.path : a.path);
   if (const auto known = compared_.find(key); known != compared_.end()) return known->second;
   const std::optional<bool> same = scan::SameContentNow(a, b, keepGoing_);
   if (!same) return false;  // stopped: not proven the same

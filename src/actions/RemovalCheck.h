@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/FileRecord.h"
+#include "platform/FsResult.h"
 #include "scan/ContentComparison.h"
 
 namespace veltrix::platform {
@@ -20,14 +20,7 @@ class FileOperations;
 
 namespace veltrix::actions {
 
-enum class SkipReason {
-  ChangedSinceScan,
-  NoLongerThere,
-  LastCopy,  // no other copy with the same content stays
-};
-
-/// "changed since the scan", "no longer there", "the last remaining copy".
-std::string_view SkipReasonText(SkipReason reason);
+using platform::StayReason;
 
 /// One member of a duplicate group as the check sees it.
 struct GroupMember {
@@ -37,7 +30,7 @@ struct GroupMember {
 };
 
 struct RemovalVerdict {
-  std::optional<SkipReason> skip;     // none: the file may go
+  std::optional<StayReason> stay;     // none: the file may go
   std::optional<std::size_t> keeper;  // the member that stays, with the same content
 };
 
@@ -53,6 +46,12 @@ class RemovalChecker {
 
   /// Checks member `index` of `group`. The states of the files are asked
   /// afresh each time, so the check can run again just before the act.
+  /// - Gone or changed: NoLongerThere, ChangedSinceScan.
+  /// - A member that stays and has the same content: the keeper.
+  /// - Otherwise LastCopy when a member that goes too has the same content,
+  ///   or when no other member is left at all; NotDuplicate when every other
+  ///   member left differs (a sampled match that was no match).
+  /// Another name of the same file (device and inode) is never its keeper.
   RemovalVerdict Check(const std::vector<GroupMember>& group, std::size_t index);
 
  private:

@@ -25,9 +25,14 @@ class QMenu;
 namespace veltrix::platform {
 class Clock;
 class Dialogs;
+class FileOperations;
+class Trash;
 class Shell;
 class Yielder;
 }  // namespace veltrix::platform
+namespace veltrix::actions {
+class Journal;
+}
 namespace veltrix::settings {
 class SettingsDialog;
 class SettingsModel;
@@ -50,6 +55,10 @@ class MainWindow : public QWidget {
     /// Gives the event loop a turn during a scan (with crash protection on).
     platform::Yielder& yielder;
     const platform::Clock& clock;
+    /// What the Step 3 removals act through, and where they are journaled.
+    platform::FileOperations& files;
+    platform::Trash& trash;
+    actions::Journal& journal;
     /// The folder of settings.ini, ending in "/"; empty for the data folder
     /// (VELTRIX_DATA_DIR, else $XDG_CONFIG_HOME/Veltrix/).
     std::string settingsFolder = {};

@@ -24,19 +24,15 @@
 #include <string>
 
 #include "actions/ActionContext.h"
-#include "actions/ActionLog.h"
+#include "actions/Journal.h"
 #include "actions/CopyMoveFiles.h"
 #include "actions/DeleteFiles.h"
 #include "actions/ExportList.h"
 #include "actions/OpenFolder.h"
 #include "actions/RenameFile.h"
 #include "platform/Dialogs.h"
-#include "platform/posix/PosixFileOperations.h"
-#include "platform/posix/PosixTrash.h"
 #include "platform/posix/ScannedFileAccess.h"
 #include "platform/qt/QtClipboard.h"
-#include "platform/qt/QtShell.h"
-#include "platform/qt/QtYielder.h"
 #include "results/BusyGuard.h"
 #include "results/CommandRules.h"
 #include "results/KeepSelection.h"
@@ -99,6 +95,7 @@ std::optional<BusyKind> BusyKindOf(Command command) {
     case Command::mnuCopySelectedFiles: return BusyKind::CopyBatch;
     case Command::mnuMoveSelectedFilesFolder: return BusyKind::MoveBatch;
     case Command::mnuDeleteSelectedFiles: return BusyKind::DeleteBatch;
+    case Command::mnuUndoLastRemoval: return BusyKind::DeleteBatch;
     default: return std::nullopt;
   }
 }
@@ -161,7 +158,7 @@ struct Step3Panel::Impl final : results::Step3Surface {
 
   // --- contexts -----------------------------------------------------------
   results::Step3Context Context() {
-    return {list, *this, yielder, results::SummaryInputs{totalFilesText, LocaleDecimalPoint()}};
+    return {list, *this, services.yielder, results::SummaryInputs{totalFilesText, LocaleDecimalPoint()}};
   }
   actions::ActionContext ActionContext() {
     actions::CommandHooks hooks;
@@ -169,7 +166,8 @@ struct Step3Panel::Impl final : results::Step3Surface {
     hooks.enableCommands = [this] { EnableCommands(); };
     hooks.updateStep3Summary = [this] { results::UpdateStep3Summary(Context()); };
     hooks.clearResolved = [this] { results::ClearResolved(Context()); };
-    return {list, *this, services.dialogs, files, trash, clipboard, shell, yielder, std::move(hooks), &actionLog};
+    return {list,     *this, services.dialogs, services.files, services.trash, clipboard, services.shell,
+            services.yielder, std::move(hooks), &services.journal};
   }
   bool CrashProtection() const { return services.settings.record.isCrashProtection; }
 
@@ -250,6 +248,7 @@ struct Step3Panel::Impl final : results::Step3Surface {
       case Command::mnuCopySelectedFiles: actions::CopySelectedFiles(context); break;
       case Command::mnuMoveSelectedFilesFolder: actions::MoveSelectedFiles(context); break;
       case Command::mnuDeleteSelectedFiles: actions::DeleteSelectedFiles(context); break;
+      case Command::mnuUndoLastRemoval: actions::UndoLastRemovalCommand(context); break;
       default: break;
     }
   }
@@ -444,13 +443,8 @@ struct Step3Panel::Impl final : results::Step3Surface {
   results::CommandStates states;
   results::BusyGuard busy;
 
-  platform::QtYielder yielder;
-  platform::PosixFileOperations files;
-  platform::PosixTrash trash;
   platform::QtClipboard clipboard;
-  platform::QtShell shell{&services.dialogs};
   results::RecordedModificationTimes recordedTimes;
-  actions::ActionLog actionLog = actions::ActionLog::InDataFolder();
 
   const scan::DuplicateTable* duplicates = nullptr;
   std::string totalFilesText = "0";

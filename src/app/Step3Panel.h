@@ -12,6 +12,13 @@ class QLabel;
 
 namespace veltrix::platform {
 class Dialogs;
+class FileOperations;
+class Shell;
+class Trash;
+class Yielder;
+}  // namespace veltrix::platform
+namespace veltrix::actions {
+class Journal;
 }
 namespace veltrix::results {
 class ModificationTimes;
@@ -38,6 +45,12 @@ class Step3Panel : public QWidget {
     QLabel* statusLabel = nullptr;
     /// The keep-rules' modification times; none for lstat of each row.
     results::ModificationTimes* modificationTimes = nullptr;
+    /// What the removals act through, and where they are journaled.
+    platform::FileOperations& files;
+    platform::Trash& trash;
+    platform::Shell& shell;
+    platform::Yielder& yielder;
+    actions::Journal& journal;
   };
 
   Step3Panel(Services services, QWidget* parent);

@@ -10,9 +10,14 @@
 #include <memory>
 
 #include "BuildInfo.h"
+#include "actions/Journal.h"
+#include "actions/Recovery.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindows.h"
 #include "platform/Clock.h"
+#include "platform/posix/PosixFileOperations.h"
+#include "platform/posix/PosixInFlightRecovery.h"
+#include "platform/posix/PosixTrash.h"
 #include "platform/posix/ProcessLimits.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtShell.h"
@@ -77,6 +82,10 @@ int main(int argc, char** argv) {
   shell.ReportFailuresTo(&dialogs);
   veltrix::platform::QtYielder yielder;
   veltrix::platform::SteadyClock clock;
+  veltrix::platform::PosixFileOperations files;
+  veltrix::platform::PosixTrash trash;
+  veltrix::actions::Journal journal = veltrix::actions::Journal::InDataFolder();
+  journal.onFailure = [&dialogs](std::string_view warning) { dialogs.ShowInformation(warning); };
 
   veltrix::app::SplashWindow splash(shell);
   splash.CentreOnScreen();
@@ -86,7 +95,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<veltrix::app::MainWindow> mainWindow;
   QTimer::singleShot(veltrix::window::kSplashMilliseconds, [&] {
     mainWindow = std::make_unique<veltrix::app::MainWindow>(
-        veltrix::app::MainWindow::Services{dialogs, shell, yielder, clock});
+        veltrix::app::MainWindow::Services{dialogs, shell, yielder, clock, files, trash, journal});
     dialogs.SetOwner(mainWindow.get());
     QObject::connect(mainWindow.get(), &veltrix::app::MainWindow::unloaded, [] {
       QTimer::singleShot(veltrix::window::kExitMilliseconds, [] { EndProcess(); });
@@ -94,6 +103,11 @@ int main(int argc, char** argv) {
     CentreOnScreen(*mainWindow);
     mainWindow->show();
     splash.close();
+    // What a crash cut short last time is resolved before anything else.
+    veltrix::platform::PosixInFlightRecovery recovery;
+    const std::string recovered =
+        veltrix::actions::RecoveryMessage(veltrix::actions::RecoverUnfinished(journal, recovery));
+    if (!recovered.empty()) dialogs.ShowInformation(recovered);
   });
   return QApplication::exec();
 }

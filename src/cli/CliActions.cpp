@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "actions/ActionLog.h"
+#include "actions/Executor.h"
+#include "actions/Journal.h"
+#include "actions/Recovery.h"
 #include "cli/CliOutput.h"
 #include "cli/CliProgress.h"
 #include "paths/Formatters.h"
@@ -19,6 +22,7 @@
 #include "platform/posix/FileDescriptor.h"
 #include "platform/posix/NamedFiles.h"
 #include "platform/posix/PosixFileOperations.h"
+#include "platform/posix/PosixInFlightRecovery.h"
 #include "platform/posix/PosixTrash.h"
 #include "platform/posix/ScannedFileAccess.h"
 #include "results/DuplicateListFormats.h"
@@ -44,18 +48,33 @@ std::string_view PastTense(actions::ResolveMethod method) {
 
 std::string Files(std::size_t n) { return fmt::format("{} {}", n, n == 1 ? "file" : "files"); }
 
+/// How a run's steps and summary speak of it.
+struct RunKind {
+  std::string_view word;        // "trash", ..., "restore"
+  std::string_view pastTense;   // "trashed", ..., "restored"
+  bool move = false;
+  bool undo = false;
+};
+
+RunKind KindOf(actions::ResolveMethod method) {
+  return {actions::MethodName(method), PastTense(method), method == actions::ResolveMethod::Move, false};
+}
+
+constexpr RunKind kUndoKind{"restore", "restored", false, true};
+
 /// The line a step prints: "trash PATH (keeps PATH)", "move PATH to TARGET
 /// (keeps PATH)", "skip PATH: REASON", "fail PATH: REASON". Paths are quoted
 /// like the list's, so no name can draw on the terminal.
-std::string StepLine(const StepResult& step, actions::ResolveMethod method) {
+std::string StepLine(const StepResult& step, const RunKind& kind) {
   const std::string path = results::ListTextPath(step.path);
   switch (step.outcome) {
     case StepOutcome::Skipped: return fmt::format("skip {}: {}\n", path, step.reason);
     case StepOutcome::Failed: return fmt::format("fail {}: {}\n", path, step.reason);
     case StepOutcome::Done: break;
   }
-  std::string line = fmt::format("{} {}", actions::MethodName(method), path);
-  if (method == actions::ResolveMethod::Move) line += " to " + results::ListTextPath(step.to);
+  std::string line = fmt::format("{} {}", kind.word, path);
+  if (kind.undo) return line + fmt::format(" (from {})\n", results::ListTextPath(step.to));
+  if (kind.move) line += " to " + results::ListTextPath(step.to);
   line += step.keeper.empty() ? std::string(" (the last copy)")
                               : fmt::format(" (keeps {})", results::ListTextPath(step.keeper));
   return line + "\n";
@@ -71,8 +90,8 @@ void PutPath(nlohmann::ordered_json& entry, const std::string& key, const std::s
 /// What the run came to, for the summary, the JSON document and the status.
 class RunReport {
  public:
-  RunReport(const CliOptions& options, CliProgress& progress, std::size_t steps)
-      : options_(options), method_(options.resolve->method), progress_(progress), steps_(steps) {}
+  RunReport(const CliOptions& options, CliProgress& progress, std::size_t steps, RunKind kind)
+      : options_(options), kind_(kind), progress_(progress), steps_(steps) {}
 
   void Add(const StepResult& step) {
     ++handled_;
@@ -88,7 +107,7 @@ class RunReport {
       nlohmann::ordered_json entry;
       PutPath(entry, "path", step.path);
       if (step.outcome == StepOutcome::Done) {
-        entry["action"] = actions::MethodName(method_);
+        entry["action"] = kind_.word;
         if (!step.to.empty()) PutPath(entry, "to", step.to);
         PutPath(entry, "keeper", step.keeper);
         entry["bytes"] = step.bytes;
@@ -99,7 +118,7 @@ class RunReport {
       }
     } else {
       progress_.Finish();
-      const std::string line = StepLine(step, method_);
+      const std::string line = StepLine(step, kind_);
       std::fputs(line.c_str(), stdout);
       std::fflush(stdout);
     }
@@ -113,7 +132,7 @@ class RunReport {
     for (const auto& [reason, count] : skipped_) skippedTotal += count;
     if (options_.json) {
       nlohmann::ordered_json document;
-      document["action"] = actions::MethodName(method_);
+      document["action"] = kind_.word;
       document["dry_run"] = options_.dryRun;
       document["done"] = done;
       document["skipped"] = skips;
@@ -138,8 +157,9 @@ class RunReport {
     const std::string size = paths::FormatSize(static_cast<paths::ByteCount>(freed_));
     std::string text =
         options_.dryRun
-            ? fmt::format("Dry run: {} would be {}, {} freed; nothing was changed.\n", Files(done_), PastTense(method_), size)
-            : fmt::format("{} {}, {} freed.\n", Files(done_), PastTense(method_), size);
+            ? fmt::format("Dry run: {} would be {}, {} freed; nothing was changed.\n", Files(done_), kind_.pastTense, size)
+            : kind_.undo ? fmt::format("{} {}, {}.\n", Files(done_), kind_.pastTense, size)
+                         : fmt::format("{} {}, {} freed.\n", Files(done_), kind_.pastTense, size);
     if (skippedTotal > 0) {
       text += fmt::format("{} skipped:", Files(skippedTotal));
       bool first = true;
@@ -155,7 +175,7 @@ class RunReport {
   }
 
   const CliOptions& options_;
-  actions::ResolveMethod method_;
+  RunKind kind_;
   CliProgress& progress_;
   std::size_t steps_;
   std::size_t handled_ = 0;
@@ -168,29 +188,89 @@ class RunReport {
   nlohmann::ordered_json failures = nlohmann::ordered_json::array();
 };
 
+/// The command line's side of a run: its stop flag, its fixed answer about
+/// last copies, and a line per step.
+class CliObserver final : public actions::ExecutionObserver {
+ public:
+  CliObserver(RunReport& report, const std::atomic<bool>& stop) : report_(report), stop_(stop) {}
+  bool KeepGoing() override { return !stop_.load(); }
+  actions::LastCopyAnswer ConfirmLastCopies(const actions::LastCopyFindings&) override {
+    return actions::LastCopyAnswer::KeepOneOfEach;
+  }
+  void OnStepBegin(std::size_t, std::size_t, const actions::PlannedFile&) override {}
+  void OnStep(const StepResult& step, const actions::PlannedFile&) override { report_.Add(step); }
+
+ private:
+  RunReport& report_;
+  const std::atomic<bool>& stop_;
+};
+
+void PrintWarning(std::string_view warning) {
+  std::fprintf(stderr, "veltrix-cli: warning: %.*s\n", static_cast<int>(warning.size()), warning.data());
+}
+
+/// The journal in the data folder, warning on stderr when it can't be written.
+actions::Journal OpenJournal() {
+  actions::Journal journal = actions::Journal::InDataFolder();
+  journal.onFailure = PrintWarning;
+  return journal;
+}
+
+/// Resolves what a crash cut short, and says so when there was anything.
+void RecoverFirst(actions::Journal& journal) {
+  platform::PosixInFlightRecovery recovery;
+  const std::string message = actions::RecoveryMessage(actions::RecoverUnfinished(journal, recovery));
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+}
+
 int Resolve(const CliOptions& options, const std::vector<actions::ResolveGroup>& groups, actions::MatchKind match,
             CliProgress& progress, const std::atomic<bool>& stop) {
   const actions::ResolveRequest& request = *options.resolve;
   std::vector<actions::GroupPlan> plan = actions::PlanResolution(groups, request);
-  RunReport report(options, progress, actions::CountSteps(plan));
+  RunReport report(options, progress, actions::CountSteps(plan), KindOf(request.method));
 
   platform::PosixFileOperations files;
   platform::PosixTrash trash;
-  std::optional<actions::ActionLog> log;
+  std::optional<actions::Journal> journal;
   if (!options.dryRun) {
-    log.emplace(actions::ActionLog::InDataFolder());
-    log->onFailure = [](std::string_view warning) {
-      std::fprintf(stderr, "veltrix-cli: warning: %.*s\n", static_cast<int>(warning.size()), warning.data());
-    };
+    journal.emplace(OpenJournal());
+    RecoverFirst(*journal);
   }
   actions::ExecuteOptions execute;
   execute.dryRun = options.dryRun;
-  execute.allowLastCopy = options.allowLastCopy;
+  execute.force = options.force;
   execute.match = match;
-  execute.stop = &stop;
-  const bool finished = actions::ExecutePlan(plan, request, execute, {files, trash, log ? &*log : nullptr},
-                                             [&report](const StepResult& step) { report.Add(step); });
-  return report.Finish(!finished);
+  execute.lastCopies =
+      options.allowLastCopy ? actions::LastCopyAnswer::RemoveAll : actions::LastCopyAnswer::KeepOneOfEach;
+  execute.front = "veltrix-cli";
+  execute.keepRule = request.keepIn.empty() ? std::string(results::KeepRuleName(request.keep)) : "keep-in";
+  CliObserver observer(report, stop);
+  const actions::RunSummary summary =
+      actions::ExecutePlan(plan, request, execute, {files, trash, journal ? &*journal : nullptr}, observer);
+  return report.Finish(summary.stopped);
+}
+
+/// --runs: one line per run, latest last.
+int ListRuns(const actions::JournalContents& journal) {
+  if (journal.runs.empty()) {
+    std::fputs("No runs are recorded.\n", stderr);
+    return 0;
+  }
+  std::set<std::string> undone;
+  for (const actions::RunEntry& run : journal.runs) {
+    if (!run.undoOf.empty()) undone.insert(run.undoOf);
+  }
+  for (const actions::RunEntry& run : journal.runs) {
+    const std::vector<actions::ResultEntry> done = journal.DoneSteps(run.id);
+    std::int64_t bytes = 0;
+    for (const actions::ResultEntry& step : done) bytes += step.bytes;
+    std::string what = run.undoOf.empty() ? run.method : "undo of " + run.undoOf;
+    std::string line = fmt::format("{}  {}  {:<11}  {:<8}  {}, {}", run.id, run.time, run.front, what,
+                                   Files(done.size()), paths::FormatSize(static_cast<paths::ByteCount>(bytes)));
+    if (undone.count(run.id) != 0) line += "  (undone)";
+    std::printf("%s\n", line.c_str());
+  }
+  return 0;
 }
 
 /// The whole of `path` ("-": standard input), or an error text.
@@ -209,6 +289,38 @@ bool ReadList(const std::string& path, std::string& text, std::string& error) {
 }
 
 }  // namespace
+
+int RunJournalCommand(const CliOptions& options, CliProgress& progress, const std::atomic<bool>& stop) {
+  actions::Journal journal = OpenJournal();
+  RecoverFirst(journal);
+  using JournalCommand = CliOptions::JournalCommand;
+  if (options.journalCommand == JournalCommand::Recover) return 0;
+  const std::optional<actions::JournalContents> contents = journal.Read();
+  if (!contents) {
+    std::fputs("veltrix-cli: cannot read actions.log in the data folder\n", stderr);
+    return 2;
+  }
+  if (options.journalCommand == JournalCommand::Runs) return ListRuns(*contents);
+
+  std::string run = options.undoRun;
+  if (run == "last") {
+    const std::optional<std::string> last = actions::LastUndoableRun(*contents);
+    if (!last) {
+      std::fputs("veltrix-cli: there is no run to undo\n", stderr);
+      return 2;
+    }
+    run = *last;
+  } else if (contents->FindRun(run) == nullptr) {
+    std::fprintf(stderr, "veltrix-cli: no run %s in actions.log (see --runs)\n", run.c_str());
+    return 2;
+  }
+  platform::PosixFileOperations files;
+  platform::PosixTrash trash;
+  RunReport report(options, progress, contents->DoneSteps(run).size(), kUndoKind);
+  CliObserver observer(report, stop);
+  const actions::RunSummary summary = actions::UndoRun(*contents, run, {files, trash, &journal}, observer, "veltrix-cli");
+  return report.Finish(summary.stopped);
+}
 
 int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& duplicates,
                          const scan::ScanOutcome& outcome, CliProgress& progress, const std::atomic<bool>& stop) {

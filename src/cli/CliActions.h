@@ -14,6 +14,9 @@ class CliProgress;
 int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& duplicates,
                          const scan::ScanOutcome& outcome, CliProgress& progress, const std::atomic<bool>& stop);
 
+/// --undo, --runs or --recover; the exit status.
+int RunJournalCommand(const CliOptions& options, CliProgress& progress, const std::atomic<bool>& stop);
+
 /// The same for the groups of the list named by --from; 2 (one line on
 /// stderr, nothing done) when it can't be read or is malformed.
 int ResolveListedGroups(const CliOptions& options, CliProgress& progress, const std::atomic<bool>& stop);

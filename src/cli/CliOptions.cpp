@@ -156,6 +156,17 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                         ->type_name("FILE");
   auto* allowOption = app.add_flag("--allow-last-copy", options.allowLastCopy,
                                    "Take a file even when no kept copy with the same content remains");
+  auto* forceOption =
+      app.add_flag("--force", options.force, "With --delete: delete write-protected files too (they are skipped)");
+  auto* undoOption = app.add_option("--undo", options.undoRun,
+                                    "Take back a run of actions: RUN as --runs lists it, or 'last' (the default)")
+                         ->expected(0, 1)
+                         ->type_name("RUN");
+  bool listRuns = false;
+  bool recover = false;
+  auto* runsOption = app.add_flag("--runs", listRuns, "List the runs of actions recorded in actions.log");
+  auto* recoverOption = app.add_flag(
+      "--recover", recover, "Resolve actions cut short by a crash (every action run does this first)");
 
   try {
     app.parse(argc, argv);
@@ -180,6 +191,27 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     result.exitCode = 2;
     return result;
   };
+
+  using JournalCommand = CliOptions::JournalCommand;
+  const std::pair<CLI::Option*, JournalCommand> journalCommands[] = {
+      {undoOption, JournalCommand::Undo}, {runsOption, JournalCommand::Runs}, {recoverOption, JournalCommand::Recover}};
+  for (const auto& [option, command] : journalCommands) {
+    if (option->count() == 0) continue;
+    if (options.journalCommand != JournalCommand::None) return fail("choose one of --undo, --runs and --recover");
+    options.journalCommand = command;
+  }
+  if (options.journalCommand != JournalCommand::None) {
+    if (options.undoRun.empty()) options.undoRun = "last";
+    for (const CLI::Option* option :
+         {trashOption, deleteOption, moveOption, hardlinkOption, reflinkOption, fromOption, keepOption, keepInOption,
+          allowOption, dryRunOption, forceOption}) {
+      if (option->count() > 0) return fail(option->get_name() + " can't be combined with --undo, --runs or --recover");
+    }
+    if (!folders.empty()) return fail("--undo, --runs and --recover take no FOLDER");
+    if (options.json && options.journalCommand == JournalCommand::Recover) return fail("--recover has no --json form");
+    return result;
+  }
+  if (forceOption->count() > 0 && deleteOption->count() == 0) return fail("--force goes with --delete");
 
   const formats::FormatCategory* category = formats::FindCategory(format);
   if (category == nullptr) return fail("unknown format category '" + format + "' (use " + FormatNames() + " or 0-9)");

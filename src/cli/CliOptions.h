@@ -22,7 +22,13 @@ struct CliOptions {
   std::optional<actions::ResolveRequest> resolve;
   bool dryRun = false;
   bool allowLastCopy = false;
+  bool force = false;    // --delete: write-protected files go too
   std::string fromList;  // --from: the list to act on instead of a scan ("-": standard input)
+
+  /// Commands on the journal of earlier runs, instead of a scan.
+  enum class JournalCommand { None, Undo, Runs, Recover };
+  JournalCommand journalCommand = JournalCommand::None;
+  std::string undoRun;  // --undo: a run's id, or "last"
 };
 
 /// What parsing the command line came to.

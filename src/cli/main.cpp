@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
 
   const bool showProgress = options.progress.value_or(::isatty(STDERR_FILENO) == 1);
   cli::CliProgress progress(showProgress);
+  if (options.journalCommand != cli::CliOptions::JournalCommand::None) {
+    return cli::RunJournalCommand(options, progress, g_stopActions);
+  }
   if (options.resolve && !options.fromList.empty()) {
     return cli::ResolveListedGroups(options, progress, g_stopActions);
   }

@@ -14,6 +14,13 @@ namespace veltrix::platform {
 /// The two ways the delete dialog offers.
 enum class DeleteMethod { Recycle, Permanent };
 
+/// The answers to "every copy of these groups is selected".
+enum class LastCopyAnswer {
+  KeepOneOfEach,  // each such group's first file stays
+  RemoveAll,      // the last copies go too
+  Cancel,         // nothing is done
+};
+
 /// Checks the text of the rename dialog when the user confirms it. Returns the
 /// message to show while the dialog stays open, or nothing to accept the text.
 using NewNameValidator = std::function<std::optional<std::string>(const std::string& typed)>;
@@ -30,6 +37,13 @@ class Dialogs {
   virtual bool AskYesNo(std::string_view question) = 0;
   /// A Yes/No warning whose default (Enter, Escape) is No; true for Yes.
   virtual bool AskYesNoDefaultNo(std::string_view question) = 0;
+
+  /// A warning with the buttons "Keep One of Each" (the default, also for
+  /// Enter), "Remove All" and "Cancel" (also Escape and the close box).
+  virtual LastCopyAnswer AskKeepOneOfEach(std::string_view question) = 0;
+  /// A message box with the information icon, an OK button (the default) and
+  /// an "Undo" button; true when Undo was pressed.
+  virtual bool ShowInformationOfferingUndo(std::string_view text) = 0;
 
   /// The folder-browse dialog; the chosen folder or "" when cancelled.
   virtual std::string BrowseForFolder(std::string_view title) = 0;

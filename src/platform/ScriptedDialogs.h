@@ -21,6 +21,8 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<std::string> folderAnswers;
   std::deque<std::string> saveAnswers;
   std::deque<std::optional<DeleteMethod>> deleteAnswers;
+  std::deque<LastCopyAnswer> lastCopyAnswers;  // for AskKeepOneOfEach; none left: Cancel
+  std::deque<bool> undoAnswers;                // for ShowInformationOfferingUndo; none left: OK
   /// Each entry is one click on Yes with that text; the dialog stays open while
   /// the validator refuses the text, so later entries are further tries.
   std::deque<std::string> renameAnswers;
@@ -34,6 +36,8 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<std::string> saveTitles;
   std::vector<std::string> saveFilters;
   int deleteDialogs = 0;
+  std::vector<std::string> lastCopyQuestions;
+  std::vector<std::string> undoOffers;  // texts shown with an Undo button
   std::vector<std::string> renamePrefills;
 
   /// Every dialog in the order it opened, as "kind: text".
@@ -56,6 +60,17 @@ class ScriptedDialogs final : public Dialogs {
     warnings.emplace_back(question);
     log.push_back("warning: " + std::string(question));
     return Take(yesNoAnswers).value_or(false);
+  }
+  LastCopyAnswer AskKeepOneOfEach(std::string_view question) override {
+    lastCopyQuestions.emplace_back(question);
+    log.push_back("last copies: " + std::string(question));
+    return Take(lastCopyAnswers).value_or(LastCopyAnswer::Cancel);
+  }
+  bool ShowInformationOfferingUndo(std::string_view text) override {
+    undoOffers.emplace_back(text);
+    informations.emplace_back(text);
+    log.push_back("information with undo: " + std::string(text));
+    return Take(undoAnswers).value_or(false);
   }
   std::string BrowseForFolder(std::string_view title) override {
     folderTitles.emplace_back(title);

@@ -9,7 +9,7 @@ constexpr std::array<std::string_view, kCommandCount> kObjectNames{
     "mnuSelectKeeping",       "mnuKeepNewest",         "mnuKeepOldest",
     "mnuKeepShortestPath",    "mnuKeepInFolder",       "mnuClearResolved",       "mnuExportSelectedFile", "mnuExportClipboard",
     "mnuExportTxt",           "mnuCopySelectedFiles",  "mnuMoveSelectedFilesFolder",
-    "mnuDeleteSelectedFiles", "mnuSettings",           "mnuExit",
+    "mnuDeleteSelectedFiles", "mnuUndoLastRemoval",    "mnuSettings",           "mnuExit",
     "imgStep1",               "imgStep2",
 };
 
@@ -17,6 +17,12 @@ CommandStates WithManageCommands(CommandStates states, bool enabled) {
   for (std::size_t i = 0; i < kManageCommandCount; ++i) {
     states.Set(static_cast<Command>(i), enabled);
   }
+  return states;
+}
+
+/// Undo needs no rows: the list may have been cleared since the removal.
+CommandStates WithUndo(CommandStates states) {
+  states.Set(Command::mnuUndoLastRemoval, true);
   return states;
 }
 
@@ -35,7 +41,7 @@ constexpr MenuItem Separator(std::string_view objectName) {
   return {MenuItemKind::Separator, objectName, "-", "", "", std::nullopt};
 }
 
-constexpr std::array<MenuItem, 21> kManageMenu{{
+constexpr std::array<MenuItem, 23> kManageMenu{{
     Entry(Command::mnuOpenFolderFile, "Open the Folder Containing this file"),
     Entry(Command::mnuRenameFile, "Rename this file"),
     Entry(Command::mnuDeleteFile, "Delete this file", "Del"),
@@ -59,6 +65,8 @@ constexpr std::array<MenuItem, 21> kManageMenu{{
     Entry(Command::mnuCopySelectedFiles, "Copy Selected Files to Folder"),
     Entry(Command::mnuMoveSelectedFilesFolder, "Move Selected Files to Folder"),
     Entry(Command::mnuDeleteSelectedFiles, "Delete Selected Files"),
+    Separator("mnuDash7"),
+    Entry(Command::mnuUndoLastRemoval, "Undo Last Removal"),
 }};
 
 }  // namespace
@@ -78,7 +86,7 @@ ListState ListStateOf(const ResultList& list) {
 }
 
 CommandStates ForGridMouseButton(CommandStates states, const ListState& list) {
-  if (list.rowCount == 0) return WithManageCommands(states, false);
+  if (list.rowCount == 0) return WithUndo(WithManageCommands(states, false));
   states = WithManageCommands(states, true);
   const bool focusedUnresolved = list.focusedResolved.has_value() && !*list.focusedResolved;
   states.Set(Command::mnuRenameFile, focusedUnresolved);
@@ -87,7 +95,7 @@ CommandStates ForGridMouseButton(CommandStates states, const ListState& list) {
 }
 
 CommandStates ForManageButton(CommandStates states, const ListState& list) {
-  return WithManageCommands(states, list.rowCount > 0);
+  return WithUndo(WithManageCommands(states, list.rowCount > 0));
 }
 
 CommandStates DisableCommands(CommandStates states) { return WithEveryCommand(states, false); }

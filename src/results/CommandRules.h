@@ -37,13 +37,16 @@ enum class Command {
   mnuCopySelectedFiles,
   mnuMoveSelectedFilesFolder,
   mnuDeleteSelectedFiles,
+  /// "Undo Last Removal": takes back the latest journaled run; it needs no
+  /// rows, so only a long run switches it off.
+  mnuUndoLastRemoval,
   mnuSettings,
   mnuExit,
   imgStep1,
   imgStep2,
 };
-inline constexpr std::size_t kCommandCount = 22;
-inline constexpr std::size_t kManageCommandCount = 18;
+inline constexpr std::size_t kCommandCount = 23;
+inline constexpr std::size_t kManageCommandCount = 19;
 
 std::string_view ObjectName(Command command);
 /// One of the entries of mnuManage.

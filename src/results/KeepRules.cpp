@@ -79,18 +79,28 @@ bool IsUnderFolder(std::string_view path, std::string_view folder) {
   return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
 }
 
+namespace {
+constexpr std::array<std::pair<std::string_view, KeepRule>, 5> kKeepRuleNames{{
+    {"first", KeepRule::First},
+    {"newest", KeepRule::Newest},
+    {"oldest", KeepRule::Oldest},
+    {"shortest-path", KeepRule::ShortestPath},
+    {"longest-path", KeepRule::LongestPath},
+}};
+}  // namespace
+
 std::optional<KeepRule> ParseKeepRule(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, KeepRule>, 5> kNames{{
-      {"first", KeepRule::First},
-      {"newest", KeepRule::Newest},
-      {"oldest", KeepRule::Oldest},
-      {"shortest-path", KeepRule::ShortestPath},
-      {"longest-path", KeepRule::LongestPath},
-  }};
-  for (const auto& [text, rule] : kNames) {
+  for (const auto& [text, rule] : kKeepRuleNames) {
     if (text == name) return rule;
   }
   return std::nullopt;
+}
+
+std::string_view KeepRuleName(KeepRule rule) {
+  for (const auto& [text, named] : kKeepRuleNames) {
+    if (named == rule) return text;
+  }
+  return "keep-in";
 }
 
 }  // namespace veltrix::results

@@ -60,5 +60,7 @@ bool IsUnderFolder(std::string_view path, std::string_view folder);
 /// "first", "newest", "oldest", "shortest-path", "longest-path" (the names
 /// `--keep` takes); nothing for any other text.
 std::optional<KeepRule> ParseKeepRule(std::string_view name);
+/// The name ParseKeepRule takes for `rule` ("keep-in" for InFolders).
+std::string_view KeepRuleName(KeepRule rule);
 
 }  // namespace veltrix::results

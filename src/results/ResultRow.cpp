@@ -38,6 +38,13 @@ void ResultList::SetManaged(std::size_t row) {
   NotifyChanged(row, row);
 }
 
+void ResultList::SetUnresolved(std::size_t row, const platform::FileStamp& now) {
+  ResultRow& r = rows_.at(row);
+  r.managed = false;
+  r.record.stamp = now;
+  NotifyChanged(row, row);
+}
+
 void ResultList::SetBackground(std::size_t row, RowColor color) {
   ResultRow& r = rows_.at(row);
   if (r.background == color) return;

@@ -41,7 +41,7 @@ struct ResultRow {
   std::string sizeText;     // FormatSize of sizeBytes
   paths::ByteCount sizeBytes = 0;
   std::string fullPath;     // exact bytes, as the scan found them
-  bool managed = false;     // resolved: shown as "Yes"; never goes back to "No"
+  bool managed = false;     // resolved: shown as "Yes"; back to "No" only when an undo restores the file
   bool checked = false;
   RowColor background = kWhite;
   platform::ScanRecord record;  // what the scan saw: how an action reaches exactly this file
@@ -83,6 +83,10 @@ class ResultList {
   void SetChecked(std::size_t row, bool checked);
   /// Marks a row resolved ("Managed" becomes "Yes").
   void SetManaged(std::size_t row);
+  /// An undo put the row's file back: the row is unresolved again, with the
+  /// file's stamp as it is now (same content; its ctime, or its inode after a
+  /// copy, may differ).
+  void SetUnresolved(std::size_t row, const platform::FileStamp& now);
   void SetBackground(std::size_t row, RowColor color);
   /// The same edits without a notice, for loops that yield per row and then
   /// announce the whole range once with NotifyChanged (the grid's refresh).

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 
 #include "actions/qt/FileActionDialogs.h"
@@ -41,6 +42,27 @@ bool QtDialogs::AskYesNoDefaultNo(std::string_view question) {
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
+}
+
+LastCopyAnswer QtDialogs::AskKeepOneOfEach(std::string_view question) {
+  QMessageBox box(QMessageBox::Warning, kTitle, Text(question), QMessageBox::NoButton, owner_);
+  QPushButton* keep = box.addButton(QStringLiteral("Keep One of Each"), QMessageBox::AcceptRole);
+  QPushButton* removeAll = box.addButton(QStringLiteral("Remove All"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(keep);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == keep) return LastCopyAnswer::KeepOneOfEach;
+  if (box.clickedButton() == removeAll) return LastCopyAnswer::RemoveAll;
+  return LastCopyAnswer::Cancel;
+}
+
+bool QtDialogs::ShowInformationOfferingUndo(std::string_view text) {
+  QMessageBox box(QMessageBox::Information, kTitle, Text(text), QMessageBox::Ok, owner_);
+  QPushButton* undo = box.addButton(QStringLiteral("Undo"), QMessageBox::ActionRole);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+  return box.clickedButton() == undo;
 }
 
 std::string QtDialogs::BrowseForFolder(std::string_view title) {

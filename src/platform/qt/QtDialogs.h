@@ -23,6 +23,8 @@ class QtDialogs final : public Dialogs {
   bool AskYesNo(std::string_view question) override;
   bool AskYesNoDefaultNo(std::string_view question) override;
   /// The chosen folder as the file system's bytes.
+  LastCopyAnswer AskKeepOneOfEach(std::string_view question) override;
+  bool ShowInformationOfferingUndo(std::string_view text) override;
   std::string BrowseForFolder(std::string_view title) override;
   std::string AskSaveFileName(std::string_view title, std::string_view filter) override;
   std::optional<DeleteMethod> AskDeleteMethod() override;
