@@ -1,5 +1,7 @@
 #include "actions/CopyMoveFiles.h"
 
+#include <gmock/gmock.h>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -179,17 +181,20 @@ TEST_F(CopyMoveFilesTest, MoveWhoseSourceCannotBeRemovedTakesTheCopyBackAndLeave
   EXPECT_TRUE(Exists(target + "free.txt"));
   EXPECT_EQ(Managed(), (std::vector<bool>{false, false, true, false}));
   EXPECT_TRUE(rows.at(0).checked);
-  EXPECT_EQ(dialogs.informations, std::vector<std::string>{"Files successfully moved!"});
+  ASSERT_EQ(dialogs.informations.size(), 2u);
+  EXPECT_EQ(dialogs.informations[0], "Files successfully moved!");
+  EXPECT_THAT(dialogs.informations[1], ::testing::StartsWith("1 file was left in place:\n\n" + stuck + ": "));
 }
 
-TEST_F(CopyMoveFilesTest, MoveWhereNothingMovedSaysNothing) {
+TEST_F(CopyMoveFilesTest, MoveWhereNothingMovedClaimsNoSuccess) {
   files.SetMoveByCopy(true);
   const std::string stuck = tree.write("one/stuck.txt", "stuck");
   files.refuseRemove.insert(stuck);
   rows.Reset({RowFor(stuck, 0, true), RowFor(tree.write("kept/stuck.txt", "stuck"), 0, false)});
   auto context = Context();
   MoveCheckedFiles(context, tree.mkdir("dst") + "/");
-  EXPECT_TRUE(dialogs.informations.empty());
+  ASSERT_EQ(dialogs.informations.size(), 1u);
+  EXPECT_THAT(dialogs.informations[0], ::testing::StartsWith("1 file was left in place:"));
   EXPECT_FALSE(rows.at(0).managed);
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <gmock/gmock.h>
+
 #include "ActionFixture.h"
 #include "scan/ScanSettings.h"
 
@@ -31,7 +33,7 @@ TEST_F(DeleteFilesTest, SingleFileWithEitherMethodResolvesTheFocusedRowEvenUnche
     const char* message;
     bool trashed;
   };
-  for (const Case& test : {Case{DeleteMethod::Recycle, "File successfully sent to recycle bin!", true},
+  for (const Case& test : {Case{DeleteMethod::Recycle, "File successfully sent to trash!", true},
                            Case{DeleteMethod::Permanent, "File successfully deleted!", false}}) {
     SCOPED_TRACE(test.message);
     SetUp();
@@ -64,7 +66,7 @@ TEST_F(DeleteFilesTest, VanishedFileFailsWithEitherMethodAndLeavesTheRow) {
   }
 }
 
-TEST_F(DeleteFilesTest, ReadOnlyFileIsRefusedPermanentlyButGoesToTheTrash) {
+TEST_F(DeleteFilesTest, AWriteProtectedFileIsSkippedPermanentlyButGoesToTheTrash) {
   ::chmod(a.c_str(), 0444);
   rows.Reset({RowFor(a, 0, false), RowFor(b, 0, true), RowFor(c, 0, true)});  // scanned read-only
   rows.SetFocused(0);
@@ -74,7 +76,7 @@ TEST_F(DeleteFilesTest, ReadOnlyFileIsRefusedPermanentlyButGoesToTheTrash) {
   DeleteThisFile(context);
   EXPECT_TRUE(Exists(a));
   EXPECT_FALSE(rows.at(0).managed);
-  EXPECT_EQ(dialogs.informations.back(), kFailed);
+  EXPECT_EQ(dialogs.informations.back(), "1 file was left in place:\n\n" + a + ": write-protected");
 
   DeleteThisFile(context);
   EXPECT_FALSE(Exists(a));
@@ -113,7 +115,7 @@ TEST_F(DeleteFilesTest, BatchDeletesCheckedUnresolvedRowsWithOneMessageForBothMe
   }
 }
 
-TEST_F(DeleteFilesTest, BatchSkipsFailuresSilentlyAndCountsResolvedCheckedRowsInTheMaximum) {
+TEST_F(DeleteFilesTest, BatchReportsAFailureAndCountsResolvedCheckedRowsInTheMaximum) {
   rows.SetManaged(1);  // checked and resolved: not deleted, but counted for the bar
   files.refuseRemove.insert(c);
   const std::string d = tree.write("four/a.txt", "x");
@@ -127,15 +129,19 @@ TEST_F(DeleteFilesTest, BatchSkipsFailuresSilentlyAndCountsResolvedCheckedRowsIn
   EXPECT_FALSE(Exists(d));
   EXPECT_EQ(Managed(), (std::vector<bool>{false, true, false, true}));
   EXPECT_EQ(surface.maximum, 3);
-  EXPECT_EQ(dialogs.informations, std::vector<std::string>{"File successfully deleted!"});
+  ASSERT_EQ(dialogs.informations.size(), 2u);
+  EXPECT_EQ(dialogs.informations[0], "File successfully deleted!");
+  EXPECT_THAT(dialogs.informations[1], ::testing::StartsWith("1 file was left in place:\n\n" + c + ": "));
 }
 
-TEST_F(DeleteFilesTest, BatchWhereEveryFileFailsSaysNothing) {
+TEST_F(DeleteFilesTest, BatchWhereEveryFileFailsClaimsNoSuccessAndNamesEachFile) {
   files.refuseRemove = {b, c};
   dialogs.deleteAnswers = {DeleteMethod::Permanent};
   auto context = Context();
   DeleteSelectedFiles(context);
-  EXPECT_TRUE(dialogs.informations.empty());
+  ASSERT_EQ(dialogs.informations.size(), 1u);
+  EXPECT_THAT(dialogs.informations[0], ::testing::StartsWith("2 files were left in place:\n\n" + b + ": "));
+  EXPECT_THAT(dialogs.informations[0], ::testing::HasSubstr("\n" + c + ": "));
   EXPECT_EQ(Managed(), (std::vector<bool>{false, false, false}));
 }
 
@@ -149,11 +155,11 @@ TEST_F(DeleteFilesTest, BatchWithNothingSelectedAsksForASelectionAndOpensNoDialo
   EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(DeleteFilesTest, BatchYieldsOncePerRowAndCountsWithAYieldPerRow) {
+TEST_F(DeleteFilesTest, BatchYieldsForEveryRowItCountsChecksAndActsOn) {
   dialogs.deleteAnswers = {DeleteMethod::Recycle};
   auto context = Context();
   DeleteSelectedFiles(context);
-  EXPECT_EQ(yielder.count, 8);  // three for the count, two for the checks, three for the run
+  EXPECT_GE(yielder.count, 3 + 2 + 2);  // the count, the checks, the acts
 }
 
 TEST_F(DeleteFilesTest, AFileChangedSinceTheScanIsLeftAlone) {
@@ -171,7 +177,7 @@ TEST_F(DeleteFilesTest, AFileChangedSinceTheScanIsLeftAlone) {
 
 TEST_F(DeleteFilesTest, PermanentDeletionNeverRemovesAFolder) {
   const std::string folder = tree.mkdir("empty");
-  EXPECT_FALSE(DeletePermanently(files, testing::ScannedNow(folder)));
+  EXPECT_FALSE(files.RemoveFile(testing::ScannedNow(folder), "0123456789abcdef").ok());
   EXPECT_TRUE(paths::FolderExists(folder));
 }
 

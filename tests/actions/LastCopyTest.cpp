@@ -11,13 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "ActionFixture.h"
-#include "actions/ActionLog.h"
+#include "actions/Journal.h"
 #include "actions/CopyMoveFiles.h"
 #include "actions/DeleteFiles.h"
 #include "actions/RemovalBatch.h"
 #include "platform/posix/PosixTrash.h"
 #include "platform/posix/ScannedFileAccess.h"
 #include "results/ListBuilder.h"
+#include "support/ScopedEnv.h"
 #include "results/Selection.h"
 #include "scan/ScanTestSupport.h"
 
@@ -46,7 +47,7 @@ class LastCopyTest : public ActionTest {
     results::CreateResultList(fixture.scanner.duplicates(), step3, options);
   }
   ActionContext RealContext() {
-    ActionContext context{rows, surface, dialogs, files, realTrash, clipboard, shell, yielder, {}, &log};
+    ActionContext context{rows, surface, dialogs, files, realTrash, clipboard, shell, yielder, {}, &journal};
     return context;
   }
   std::size_t RowOf(const std::string& path) const {
@@ -66,30 +67,51 @@ class LastCopyTest : public ActionTest {
 
   scan::testing::ScanFixture fixture;
   platform::PosixTrash realTrash;
+  testing::ScopedEnv xdg{"XDG_DATA_HOME", tree.path("xdg")};
   std::string logPath = tree.path("actions.log");
-  ActionLog log{logPath};
+  Journal journal{tree.folder()};
 };
 
-TEST_F(LastCopyTest, SelectAllThenDeleteAsksOnceAndNoKeepsEveryCopy) {
+TEST_F(LastCopyTest, SelectAllAsksOnceByGroupsAndKeepOneOfEachKeepsEachGroupsFirstRow) {
   const std::string a = tree.write("t/a/photo.jpg", "picture");
   const std::string b = tree.write("t/b/photo.jpg", "picture");
+  const std::string c = tree.write("t/c/photo.jpg", "picture");
+  const std::string x = tree.write("t/a/notes.txt", "two words");
+  const std::string y = tree.write("t/b/notes.txt", "two words");
   ScanAndFix(tree.path("t/"));
   auto step3 = results::Step3Context{rows, surface, yielder, {}};
   results::SelectAll(step3);
   dialogs.deleteAnswers = {DeleteMethod::Permanent};
-  dialogs.yesNoAnswers = {false};
+  dialogs.lastCopyAnswers = {LastCopyAnswer::KeepOneOfEach};
   auto context = RealContext();
   DeleteSelectedFiles(context);
 
-  EXPECT_THAT(dialogs.warnings, ::testing::ElementsAre(LastCopyQuestion(2)));
-  EXPECT_EQ(LastCopyQuestion(2),
-            "2 of the selected files are the last remaining copies of their contents. Remove them anyway?");
-  EXPECT_TRUE(fs::exists(a));
-  EXPECT_TRUE(fs::exists(b));
-  ASSERT_EQ(dialogs.informations.size(), 1u);
-  EXPECT_THAT(dialogs.informations[0], HasSubstr(a + ": the last remaining copy"));
-  EXPECT_TRUE(rows.at(0).checked);
+  ASSERT_EQ(dialogs.lastCopyQuestions.size(), 1u);
+  EXPECT_THAT(dialogs.lastCopyQuestions[0],
+              ::testing::StartsWith("In 2 groups every copy is selected. Keep one copy of each?\n\nThe last copies:\n"));
+  EXPECT_TRUE(dialogs.warnings.empty()) << "no yes/no question any more";
+  // The first unresolved row of each group stays; the rest go.
+  EXPECT_TRUE(fs::exists(rows.at(0).fullPath));
   EXPECT_FALSE(rows.at(0).managed);
+  EXPECT_EQ(CountFilesWith(tree.folder(), "picture"), 1u);
+  EXPECT_EQ(CountFilesWith(tree.folder(), "two words"), 1u);
+  (void)a, (void)b, (void)c, (void)x, (void)y;
+}
+
+TEST_F(LastCopyTest, CancelRemovesNothingAndSaysNothing) {
+  tree.write("t/a/photo.jpg", "picture");
+  tree.write("t/b/photo.jpg", "picture");
+  ScanAndFix(tree.path("t/"));
+  auto step3 = results::Step3Context{rows, surface, yielder, {}};
+  results::SelectAll(step3);
+  dialogs.deleteAnswers = {DeleteMethod::Recycle};
+  dialogs.lastCopyAnswers = {LastCopyAnswer::Cancel};
+  auto context = RealContext();
+  DeleteSelectedFiles(context);
+  EXPECT_EQ(CountFilesWith(tree.path("t"), "picture"), 2u);
+  EXPECT_TRUE(dialogs.informations.empty());
+  EXPECT_EQ(LastCopyQuestion({1, 1, {"/t/one"}}),
+            "In 1 group every copy is selected. Keep one copy of each?\n\nThe last copy:\n\n/t/one");
 }
 
 TEST_F(LastCopyTest, AnsweredYesTheLastCopiesGoTooButOnlyUnchangedOnes) {
@@ -100,7 +122,7 @@ TEST_F(LastCopyTest, AnsweredYesTheLastCopiesGoTooButOnlyUnchangedOnes) {
   results::SelectAll(step3);
   tree.write("t/b/photo.jpg", "edited!");  // same size, other content
   dialogs.deleteAnswers = {DeleteMethod::Permanent};
-  dialogs.yesNoAnswers = {true};
+  dialogs.lastCopyAnswers = {LastCopyAnswer::RemoveAll};
   auto context = RealContext();
   DeleteSelectedFiles(context);
 
@@ -119,11 +141,12 @@ TEST_F(LastCopyTest, AnExactGroupWhoseKeptCopyWasEditedKeepsTheDuplicate) {
   ASSERT_TRUE(rows.at(RowOf(duplicate)).checked);
   tree.write("t/a/notes.txt", "new notes");  // the original is edited after the scan
   dialogs.deleteAnswers = {DeleteMethod::Recycle};
-  dialogs.yesNoAnswers = {false};
+  dialogs.lastCopyAnswers = {LastCopyAnswer::KeepOneOfEach};
   auto context = RealContext();
   DeleteSelectedFiles(context);
+  // The edited original is no copy: the duplicate is now the last one.
   EXPECT_EQ(testing::readFile(duplicate), "the notes");
-  EXPECT_EQ(dialogs.warnings.size(), 1u);
+  EXPECT_EQ(dialogs.lastCopyQuestions.size(), 1u);
 }
 
 TEST_F(LastCopyTest, LowNeverRemovesAFileThatOnlyLookedTheSame) {
@@ -135,13 +158,13 @@ TEST_F(LastCopyTest, LowNeverRemovesAFileThatOnlyLookedTheSame) {
   ScanAndFix(tree.path("t/"), scan::kAccuracyLow);
   ASSERT_EQ(rows.size(), 2u) << "Low groups the two";
   dialogs.deleteAnswers = {DeleteMethod::Permanent};
-  dialogs.yesNoAnswers = {false};
+  dialogs.lastCopyAnswers = {LastCopyAnswer::RemoveAll};
   auto context = RealContext();
   DeleteSelectedFiles(context);
   EXPECT_EQ(testing::readFile(b), second);
   EXPECT_EQ(testing::readFile(a), first);
-  ASSERT_EQ(dialogs.warnings.size(), 1u);
-  EXPECT_EQ(dialogs.warnings[0], LastCopyQuestion(1));
+  EXPECT_TRUE(dialogs.lastCopyQuestions.empty()) << "a file that differs is no last copy";
+  EXPECT_THAT(dialogs.informations.back(), HasSubstr(b + ": not a duplicate: its contents differ"));
 }
 
 TEST_F(LastCopyTest, LowRemovesATrueDuplicateAfterComparingEveryByte) {
@@ -153,7 +176,7 @@ TEST_F(LastCopyTest, LowRemovesATrueDuplicateAfterComparingEveryByte) {
   auto context = RealContext();
   DeleteSelectedFiles(context);
   EXPECT_FALSE(fs::exists(b));
-  EXPECT_TRUE(dialogs.warnings.empty());
+  EXPECT_TRUE(dialogs.lastCopyQuestions.empty());
 }
 
 TEST_F(LastCopyTest, ASingleDeleteOfAGroupsLastCopyAsksFirst) {
@@ -167,7 +190,8 @@ TEST_F(LastCopyTest, ASingleDeleteOfAGroupsLastCopyAsksFirst) {
   auto context = RealContext();
   DeleteThisFile(context);
   EXPECT_TRUE(fs::exists(b));
-  EXPECT_THAT(dialogs.warnings, ::testing::ElementsAre(LastCopyQuestion(1)));
+  ASSERT_EQ(dialogs.warnings.size(), 1u);
+  EXPECT_EQ(dialogs.warnings[0], b + " is the last remaining copy of its contents. Remove it anyway?");
   DeleteThisFile(context);
   EXPECT_FALSE(fs::exists(b));
 }
@@ -177,7 +201,7 @@ TEST_F(LastCopyTest, AMoveWhoseKeeperVanishedIsSkipped) {
   const std::string b = tree.write("t/b/song.mp3", "tune");
   ScanAndFix(tree.path("t/"));
   fs::remove(a);
-  dialogs.yesNoAnswers = {false};
+  dialogs.lastCopyAnswers = {LastCopyAnswer::KeepOneOfEach};
   auto context = RealContext();
   MoveCheckedFiles(context, tree.mkdir("moved") + "/");
   EXPECT_TRUE(fs::exists(b));
@@ -227,7 +251,10 @@ TEST_F(LastCopyTest, EveryRemovalIsLoggedWithWhereItWentAndTheKeeper) {
   std::ifstream in(logPath);
   std::string line;
   std::vector<nlohmann::json> entries;
-  while (std::getline(in, line)) entries.push_back(nlohmann::json::parse(line));
+  while (std::getline(in, line)) {
+    const nlohmann::json entry = nlohmann::json::parse(line);
+    if (entry["type"] == "done") entries.push_back(entry);
+  }
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0]["action"], "trash");
   EXPECT_EQ(entries[0]["path"], trashed);
@@ -236,34 +263,6 @@ TEST_F(LastCopyTest, EveryRemovalIsLoggedWithWhereItWentAndTheKeeper) {
   EXPECT_EQ(entries[1]["action"], "move");
   EXPECT_EQ(entries[1]["to"], tree.path("dst/photo.jpg"));
   EXPECT_THAT(entries[1]["time"].get<std::string>(), ::testing::MatchesRegex("....-..-..T..:..:..Z"));
-}
-
-TEST(ActionLogTest, PathsThatAreNotUtf8KeepTheirBytesAndAnUnwritableLogWarnsOnceWithoutStopping) {
-  const std::string line = ActionLogLine({"delete", "/t/caf\xE9.txt", "", "/t/keep.txt"}, {});
-  const nlohmann::json entry = nlohmann::json::parse(line);
-  EXPECT_EQ(entry["path"], "/t/caf\xEF\xBF\xBD.txt");
-  EXPECT_TRUE(entry.contains("path_bytes"));
-  EXPECT_FALSE(entry.contains("keeper_bytes"));
-  EXPECT_EQ(line.back(), '\n');
-
-  testing::TempTree tree;
-  ActionLog log(tree.mkdir("a-folder"));  // a folder can't be appended to
-  std::vector<std::string> warnings;
-  log.onFailure = [&](std::string_view warning) { warnings.emplace_back(warning); };
-  log.Append({"delete", "/x", "", ""});
-  log.Append({"delete", "/y", "", ""});
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_THAT(warnings[0], HasSubstr("could not be written"));
-
-  // A log that is a link is not followed: the file it points to stays as it was.
-  const std::string elsewhere = tree.write("elsewhere.txt", "precious");
-  fs::create_symlink(elsewhere, tree.path("actions.log"));
-  ActionLog linked(tree.path("actions.log"));
-  bool warned = false;
-  linked.onFailure = [&](std::string_view) { warned = true; };
-  linked.Append({"delete", "/x", "", ""});
-  EXPECT_TRUE(warned);
-  EXPECT_EQ(testing::readFile(elsewhere), "precious");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "actions/ResolvePlan.h"
 
+#include "actions/Executor.h"
 #include <gtest/gtest.h>
 
 #include "platform/posix/PosixFileOperations.h"
@@ -20,7 +21,19 @@ struct EditCase {
   const char* name;
   std::size_t edited;  // which file is edited after the plan was made (0 is the keeper)
   std::vector<actions::StepOutcome> outcomes;  // of files 1 and 2
-  std::vector<std::optional<actions::ResolveSkip>> skips;
+  std::vector<std::optional<actions::StayReason>> skips;
+};
+
+/// Collects the results; the command line's fixed answers.
+class Collect final : public actions::ExecutionObserver {
+ public:
+  bool KeepGoing() override { return true; }
+  actions::LastCopyAnswer ConfirmLastCopies(const actions::LastCopyFindings&) override {
+    return actions::LastCopyAnswer::Cancel;
+  }
+  void OnStepBegin(std::size_t, std::size_t, const actions::PlannedFile&) override {}
+  void OnStep(const actions::StepResult& r, const actions::PlannedFile&) override { results.push_back(r); }
+  std::vector<actions::StepResult> results;
 };
 
 class EditedAfterThePlan : public ::testing::TestWithParam<EditCase> {};
@@ -42,24 +55,29 @@ TEST_P(EditedAfterThePlan, TheEditIsKept) {
 
   platform::PosixFileOperations files;
   platform::PosixTrash trash;
-  std::vector<actions::StepResult> results;
-  ASSERT_TRUE(actions::ExecutePlan(plan, request, {}, {files, trash, nullptr},
-                                   [&](const actions::StepResult& r) { results.push_back(r); }));
+  Collect collect;
+  actions::ExecuteOptions options;
+  options.lastCopies = actions::LastCopyAnswer::KeepOneOfEach;  // as veltrix-cli without --allow-last-copy
+  const actions::RunSummary summary = actions::ExecutePlan(plan, request, options, {files, trash, nullptr}, collect);
+  ASSERT_FALSE(summary.stopped);
+  const std::vector<actions::StepResult>& results = collect.results;
   ASSERT_EQ(results.size(), 2u);
   for (std::size_t k = 0; k < 2; ++k) {
     EXPECT_EQ(results[k].outcome, c.outcomes[k]) << k;
-    EXPECT_EQ(results[k].skip, c.skips[k]) << k;
+    EXPECT_EQ(results[k].stay, c.skips[k]) << k;
   }
   EXPECT_EQ(readFile(edited), "SAME words");
 }
 
-using actions::ResolveSkip;
+using actions::StayReason;
 using actions::StepOutcome;
 INSTANTIATE_TEST_SUITE_P(
     Resolve, EditedAfterThePlan,
     ::testing::Values(
-        EditCase{"Duplicate", 1, {StepOutcome::Skipped, StepOutcome::Done}, {ResolveSkip::ChangedSinceScan, std::nullopt}},
-        EditCase{"Keeper", 0, {StepOutcome::Skipped, StepOutcome::Skipped}, {ResolveSkip::LastCopy, ResolveSkip::LastCopy}}),
+        EditCase{"Duplicate", 1, {StepOutcome::Skipped, StepOutcome::Done}, {StayReason::ChangedSinceScan, std::nullopt}},
+        // The kept file was edited: the first duplicate stays in its place and
+        // is the copy the second keeps.
+        EditCase{"Keeper", 0, {StepOutcome::Skipped, StepOutcome::Done}, {StayReason::LastCopy, std::nullopt}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,11 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/Journal.h"
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/RecordingPlatform.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Yielder.h"
+#include "platform/posix/PosixFileOperations.h"
+#include "platform/posix/PosixTrash.h"
 #include "support/QtApplication.h"
 #include "support/TempTree.h"
 #include "window/qt/ClickableLabel.h"
@@ -47,7 +50,7 @@ class WindowTest : public ::testing::Test {
   app::MainWindow& Window() {
     if (!window_) {
       window_ = std::make_unique<app::MainWindow>(
-          app::MainWindow::Services{dialogs, shell, yielder, clock, config.folder()});
+          app::MainWindow::Services{dialogs, shell, yielder, clock, fileOperations, trash, journal, config.folder()});
     }
     return *window_;
   }
@@ -86,6 +89,9 @@ class WindowTest : public ::testing::Test {
   platform::RecordingShell shell;
   ScriptedYielder yielder;
   platform::SteadyClock clock;
+  platform::PosixFileOperations fileOperations;
+  platform::PosixTrash trash;
+  actions::Journal journal{config.folder()};
 
  private:
   std::unique_ptr<app::MainWindow> window_;

@@ -39,11 +39,14 @@ using veltrix::testing::TempTree;
 std::string DataFolder() { return std::getenv("VELTRIX_DATA_DIR"); }
 std::string TrashFiles() { return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/"; }
 
-/// The lines of actions.log, parsed.
+/// The acts actions.log records as done, parsed.
 std::vector<nlohmann::json> LogEntries() {
   std::vector<nlohmann::json> entries;
   std::istringstream lines(readFile((fs::path(DataFolder()) / "actions.log").string()));
-  for (std::string line; std::getline(lines, line);) entries.push_back(nlohmann::json::parse(line));
+  for (std::string line; std::getline(lines, line);) {
+    nlohmann::json entry = nlohmann::json::parse(line);
+    if (entry["type"] == "done") entries.push_back(std::move(entry));
+  }
   return entries;
 }
 
@@ -302,31 +305,48 @@ TEST(CliActions, AMalformedListNamesItsLineAndChangesNothing) {
   EXPECT_EQ(Snapshot(tree.folder()), before);
 }
 
-TEST(CliActions, FilesEditedAfterTheListKeepTheirEditsUnlessTheLastCopyIsAllowed) {
+TEST(CliActions, FilesEditedAfterTheListAreNoDuplicatesAndStayEvenWhenTheLastCopyIsAllowed) {
   TempTree tree;
   TempTree scratch;
   WriteTwoGroups(tree);
   const std::string list = scratch.path("list.txt");
   ASSERT_EQ(RunCli(scratch, {"-r", "-o", list, tree.folder()}).status, 0);
   tree.write("g/b.txt", "SAME words");  // a duplicate edited: now its own content
-  tree.write("h/1.bin", "OTHER words");  // the keeper edited: no copy of 2.bin's content stays
+  tree.write("h/1.bin", "OTHER words");  // the keeper edited: 2.bin is no copy of it
+
+  for (const bool allow : {false, true}) {
+    SCOPED_TRACE(allow ? "--allow-last-copy" : "default");
+    std::vector<std::string> args{"--from", list, "--delete"};
+    if (allow) args.push_back("--allow-last-copy");
+    const CliRun run = RunCli(scratch, args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(readFile(tree.path("g/b.txt")), "SAME words");
+    EXPECT_FALSE(fs::exists(tree.path("g/c.txt")));
+    EXPECT_EQ(readFile(tree.path("h/2.bin")), "other words");
+    EXPECT_THAT(run.out, HasSubstr("skip " + tree.path("g/b.txt") + ": not a duplicate: its contents differ\n"));
+    EXPECT_THAT(run.out, HasSubstr("skip " + tree.path("h/2.bin") + ": not a duplicate: its contents differ\n"));
+  }
+}
+
+TEST(CliActions, ALastCopyStaysUnlessAllowedAndThenTheLogNamesNoKeeper) {
+  TempTree tree;
+  TempTree scratch;
+  WriteTwoGroups(tree);
+  const std::string list = scratch.path("list.txt");
+  ASSERT_EQ(RunCli(scratch, {"-r", "-o", list, tree.folder()}).status, 0);
+  fs::remove(tree.path("h/1.bin"));  // the kept copy is gone: 2.bin is the last one
 
   const CliRun run = RunCli(scratch, {"--from", list, "--delete"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(readFile(tree.path("g/b.txt")), "SAME words");
-  EXPECT_FALSE(fs::exists(tree.path("g/c.txt")));
   EXPECT_EQ(readFile(tree.path("h/2.bin")), "other words");
-  EXPECT_THAT(run.out, HasSubstr("skip " + tree.path("g/b.txt") + ": the last remaining copy\n"));
   EXPECT_THAT(run.out, HasSubstr("skip " + tree.path("h/2.bin") + ": the last remaining copy\n"));
-  EXPECT_THAT(run.err, HasSubstr("2 files skipped: 2 the last remaining copy"));
 
   const std::size_t logBefore = LogEntries().size();
   const CliRun allowed = RunCli(scratch, {"--from", list, "--delete", "--allow-last-copy"});
-  EXPECT_EQ(allowed.status, 1);  // g/c.txt is no longer there
   EXPECT_FALSE(fs::exists(tree.path("h/2.bin")));
   EXPECT_THAT(allowed.out, HasSubstr("delete " + tree.path("h/2.bin") + " (the last copy)\n"));
   const auto log = LogEntries();
-  ASSERT_EQ(log.size(), logBefore + 2);
+  ASSERT_EQ(log.size(), logBefore + 1);
   EXPECT_EQ(log.back()["keeper"], "");
 }
 
@@ -359,7 +379,7 @@ TEST(CliActions, ALowFalseMatchIsRefusedAndJsonSaysWhy) {
   EXPECT_EQ(json["done"][0]["keeper"], tree.path("true/one.txt"));
   ASSERT_EQ(json["skipped"].size(), 1u);
   EXPECT_EQ(json["skipped"][0]["path"], tree.path("false/two.bin"));
-  EXPECT_EQ(json["skipped"][0]["reason"], "the last remaining copy");
+  EXPECT_EQ(json["skipped"][0]["reason"], "not a duplicate: its contents differ");
   EXPECT_EQ(json["summary"]["done"], 1);
   EXPECT_EQ(json["summary"]["bytes_freed"], 12);
   EXPECT_EQ(json["interrupted"], false);
@@ -544,6 +564,10 @@ TEST(CliActions, BadActionInputGivesOneLineStatusTwoAndChangesNothing) {
       {{"--move-to", file, folder}, "--move-to: not a folder"},
       {{"--trash", "--from", scratch.path("missing.txt")}, "cannot read"},
       {{"--trash"}, "FOLDER is required"},
+      {{"--force", "--trash", folder}, "--force goes with --delete"},
+      {{"--undo", "--trash", folder}, "can't be combined with --undo"},
+      {{"--runs", "--recover"}, "choose one of --undo, --runs and --recover"},
+      {{"--undo", "no-such-run"}, "no run no-such-run"},
   };
   const auto before = Snapshot(folder);
   for (const auto& [args, message] : cases) {
@@ -555,6 +579,114 @@ TEST(CliActions, BadActionInputGivesOneLineStatusTwoAndChangesNothing) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_EQ(Snapshot(folder), before);
+}
+
+// ---- Undo, the journal and write protection ----
+
+TEST(CliActions, RunsAreListedAndUndoPutsEveryFileBackOnce) {
+  TempTree tree;
+  TempTree scratch;
+  WriteTwoGroups(tree);
+  fs::permissions(tree.path("g/c.txt"), fs::perms::owner_read | fs::perms::owner_write);
+  const auto before = Snapshot(tree.folder());
+  const CliRun trashed = RunCli(scratch, {"-r", "--trash", tree.folder()});
+  ASSERT_EQ(trashed.status, 0) << trashed.err;
+  ASSERT_FALSE(fs::exists(tree.path("g/c.txt")));
+
+  const CliRun runs = RunCli(scratch, {"--runs"});
+  EXPECT_EQ(runs.status, 0);
+  EXPECT_THAT(runs.out, ::testing::ContainsRegex("veltrix-cli +trash +3 files, 3[0-9] bytes\n$"));
+
+  const CliRun undone = RunCli(scratch, {"--undo"});
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  EXPECT_THAT(undone.out, HasSubstr("restore " + tree.path("g/c.txt") + " (from "));
+  EXPECT_THAT(undone.err, HasSubstr("3 files restored"));
+  // Content, time and permissions as they were (the inode too: the trash is a rename).
+  EXPECT_EQ(Snapshot(tree.folder()), before);
+  EXPECT_EQ(fs::status(tree.path("g/c.txt")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_THAT(RunCli(scratch, {"--runs"}).out, HasSubstr("(undone)"));
+
+  const CliRun again = RunCli(scratch, {"--undo", "last"});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_THAT(again.err, HasSubstr("there is no run to undo"));
+}
+
+TEST(CliActions, UndoOfAMoveAndOfAHardLinkRestoresEachName) {
+  for (const std::string method : {"move", "hardlink"}) {
+    SCOPED_TRACE(method);
+    TempTree tree;
+    TempTree scratch;
+    WriteTwoGroups(tree);
+    const auto before = Snapshot(tree.folder());
+    std::vector<std::string> args{"-r"};
+    if (method == "move") {
+      args.insert(args.end(), {"--move-to", scratch.path("moved")});
+    } else {
+      args.push_back("--hardlink");
+    }
+    args.push_back(tree.folder());
+    ASSERT_EQ(RunCli(scratch, args).status, 0);
+    const CliRun undone = RunCli(scratch, {"--undo"});
+    EXPECT_EQ(undone.status, 0) << undone.out << undone.err;
+    const auto after = Snapshot(tree.folder());
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [path, was] : before) {
+      // Content and time come back; a link's undo makes a new inode.
+      EXPECT_EQ(after.at(path).substr(0, after.at(path).rfind('|')), was.substr(0, was.rfind('|'))) << path;
+    }
+    EXPECT_NE(Inode(tree.path("g/a.txt")), Inode(tree.path("g/b.txt")));
+  }
+}
+
+TEST(CliActions, DeleteSkipsAWriteProtectedFileInTheWindowsWordsUnlessForced) {
+  TempTree tree;
+  TempTree scratch;
+  tree.write("a/kept.txt", "same");
+  const std::string locked = tree.write("b/locked.txt", "same");
+  fs::permissions(locked, fs::perms::owner_read);
+  const CliRun run = RunCli(scratch, {"-r", "--read-only", "--delete", tree.folder()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr("skip " + locked + ": write-protected\n"));
+  EXPECT_TRUE(fs::exists(locked));
+
+  const CliRun forced = RunCli(scratch, {"-r", "--read-only", "--delete", "--force", tree.folder()});
+  EXPECT_EQ(forced.status, 0) << forced.out;
+  EXPECT_FALSE(fs::exists(locked));
+  // The trash takes it without --force.
+  tree.write("b/locked.txt", "same");
+  fs::permissions(locked, fs::perms::owner_read);
+  EXPECT_EQ(RunCli(scratch, {"-r", "--read-only", "--trash", tree.folder()}).status, 0);
+  EXPECT_FALSE(fs::exists(locked));
+}
+
+TEST(CliActions, AnActCutShortIsPutBackAtTheNextStart) {
+  TempTree tree;
+  TempTree scratch;
+  const std::string kept = tree.write("a/kept.txt", "same");
+  const std::string duplicate = tree.write("b/dup.txt", "same");
+  struct stat st {};
+  ASSERT_EQ(::lstat(duplicate.c_str(), &st), 0);
+  // As if killed between the claim of the name and its removal.
+  const std::string token = "00112233445566ff";
+  const std::string claimed = tree.path("b/.veltrix-removing-" + token);
+  fs::rename(duplicate, claimed);
+  {
+    std::ofstream log(fs::path(DataFolder()) / "actions.log", std::ios::app);
+    log << R"({"time":"2026-01-01T00:00:00Z","type":"run","run":"cut-short","front":"veltrix-cli","method":"delete"})"
+        << "\n"
+        << R"({"time":"2026-01-01T00:00:00Z","type":"intent","run":"cut-short","step":0,"action":"delete","path":")"
+        << duplicate << R"(","id":{"dev":)" << st.st_dev << R"(,"ino":)" << st.st_ino << R"(,"size":4,"mtime_ns":)"
+        << (st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec) << R"(,"ctime_ns":)"
+        << (st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec) << R"(},"keeper":")" << kept << R"(","token":")"
+        << token << R"("})" << "\n";
+  }
+  const CliRun recovered = RunCli(scratch, {"--recover"});
+  EXPECT_EQ(recovered.status, 0);
+  EXPECT_THAT(recovered.err, HasSubstr("delete " + duplicate + ": put back"));
+  EXPECT_EQ(readFile(duplicate), "same");
+  EXPECT_FALSE(fs::exists(claimed));
+  // Nothing is left to say the next time.
+  EXPECT_EQ(RunCli(scratch, {"--recover"}).err, "");
 }
 
 }  // namespace

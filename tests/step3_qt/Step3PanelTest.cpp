@@ -26,7 +26,11 @@
 #include <vector>
 
 #include "paths/Formatters.h"
+#include "actions/Journal.h"
 #include "platform/Clock.h"
+#include "platform/RecordingPlatform.h"
+#include "platform/posix/PosixFileOperations.h"
+#include "platform/posix/PosixTrash.h"
 #include "platform/ScriptedDialogs.h"
 #include "results/ResultRow.h"
 #include "scan/DuplicateScanner.h"
@@ -51,7 +55,8 @@ class Step3PanelTest : public ::testing::Test {
  protected:
   Step3PanelTest() {
     settingsModel.record.isCrashProtection = true;
-    panel = std::make_unique<Step3Panel>(Step3Panel::Services{dialogs, settingsModel, &status}, nullptr);
+    panel = std::make_unique<Step3Panel>(
+        Step3Panel::Services{dialogs, settingsModel, &status, nullptr, files, trash, shell, yielder, journal}, nullptr);
     panel->show();
   }
 
@@ -99,7 +104,13 @@ class Step3PanelTest : public ::testing::Test {
 
   QtApp app;
   testing::TempTree tree;
+  testing::TempTree data;
   platform::ScriptedDialogs dialogs;
+  platform::PosixFileOperations files;
+  platform::PosixTrash trash;
+  platform::RecordingShell shell;
+  platform::NullYielder yielder;
+  actions::Journal journal{data.folder()};
   settings::SettingsStore store{""};
   settings::SettingsModel settingsModel{store};
   QLabel status;
@@ -449,6 +460,53 @@ TEST_F(Step3PanelTest, ClearingEveryRowEmptiesThePreview) {
   ASSERT_TRUE(panel->Rows().empty());
   EXPECT_TRUE(fileLine->toPlainText().isEmpty());
   EXPECT_TRUE(Line("lblModified").isEmpty());
+}
+
+TEST_F(Step3PanelTest, TrashThenUndoBringsEveryFileBackAsAnUnresolvedRow) {
+  testing::TempTree homeTree;
+  ScopedEnv data("XDG_DATA_HOME", homeTree.path("share"));
+  const std::string a = tree.write("files/a/x.txt", "same");
+  const std::string b = tree.write("files/b/x.txt", "same");
+  const std::string c = tree.write("files/c/x.txt", "same");
+  ::chmod(c.c_str(), 0640);
+  struct stat before {};
+  ASSERT_EQ(::stat(c.c_str(), &before), 0);
+  Scan();
+  panel->FixDuplicates();
+  ASSERT_EQ(Checks(), (std::vector<bool>{false, true, true}));
+
+  // The message after the batch offers Undo; the menu's entry does the same.
+  dialogs.deleteAnswers = {platform::DeleteMethod::Recycle};
+  dialogs.undoAnswers = {false};
+  Action("mnuDeleteSelectedFiles")->trigger();
+  EXPECT_EQ(dialogs.undoOffers, std::vector<std::string>{"File successfully deleted!"});
+  EXPECT_FALSE(std::filesystem::exists(b));
+  EXPECT_FALSE(std::filesystem::exists(c));
+
+  Action("mnuUndoLastRemoval")->trigger();
+  EXPECT_EQ(dialogs.informations.back(), "2 files were restored.");
+  EXPECT_EQ(testing::readFile(b), "same");
+  EXPECT_EQ(testing::readFile(c), "same");
+  struct stat after {};
+  ASSERT_EQ(::stat(c.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  for (std::size_t row = 0; row < 3; ++row) EXPECT_FALSE(panel->Rows().at(row).managed) << row;
+
+  // The restored rows act again: the trash takes them once more, then the
+  // Undo button in the message brings them back at once.
+  dialogs.deleteAnswers = {platform::DeleteMethod::Recycle};
+  dialogs.undoAnswers = {true};
+  Action("mnuDeleteSelectedFiles")->trigger();
+  EXPECT_EQ(testing::readFile(b), "same");
+  EXPECT_EQ(testing::readFile(c), "same");
+  EXPECT_EQ(dialogs.informations.back(), "2 files were restored.");
+
+  // Nothing is left to take back.
+  Action("mnuUndoLastRemoval")->trigger();
+  EXPECT_EQ(dialogs.informations.back(), "There is no removal to undo.");
+  (void)a;
 }
 
 }  // namespace
