@@ -208,7 +208,10 @@ IntoTrash MoveInto(const TrashFolder& trash, const ReachedFile& reached, const F
       return {FsError::System(errno, "writing the trash's information file", trash.root + "/info/" + infoName)};
     }
     InfoClaim claim(trash.info, infoName);
-    if (!WriteAll(infoFile.get(), info) || ::fsync(infoFile.get()) != 0 || !infoFile.Close()) {
+    // Not flushed one by one (a flush per file made a large batch take
+    // minutes): the journal announces the act first, and recovery writes a
+    // .trashinfo that a power cut left empty or missing.
+    if (!WriteAll(infoFile.get(), info) || !infoFile.Close()) {
       return {FsError::System(errno, "writing the trash's information file", trash.root + "/info/" + infoName)};
     }
     if (!RenameNoReplaceAt(reached.folder.fd(), reached.name, trash.files.fd(), entry)) {
@@ -245,16 +248,17 @@ std::optional<std::pair<std::string, std::string>> SplitPath(std::string_view pa
 
 }  // namespace
 
-std::vector<TrashFolder> TrashesFor(const ReachedFile& reached, std::uint64_t device) {
-  std::vector<TrashFolder> trashes;
-  if (auto home = OpenHomeTrash(); home && home->files.identity().device == device) {
-    trashes.push_back(std::move(*home));
+std::optional<TrashFolder> HomeTrashFor(std::uint64_t device) {
+  auto home = OpenHomeTrash();
+  if (!home) return std::nullopt;
+  if (home->files.identity().device != device) {
+    errno = EXDEV;
+    return std::nullopt;
   }
-  // The same device through another mount (a bind mount) is served by that
-  // mount's own trash.
-  if (auto mount = OpenMountTrash(reached)) trashes.push_back(std::move(*mount));
-  return trashes;
+  return home;
 }
+
+std::optional<TrashFolder> MountTrashFor(const ReachedFile& reached) { return OpenMountTrash(reached); }
 
 std::optional<std::string> TrashInfoPathFor(const TrashFolder& trash, const ReachedFile& reached,
                                             std::string_view originalPath) {
@@ -289,15 +293,20 @@ FsResult<TrashedFile> PosixTrash::MoveToTrash(const ScannedFile& file, std::stri
   if (auto skip = StateFailure(StateAt(*reached, stamp), path)) return std::move(*skip);
   if (betweenHook_ != nullptr) betweenHook_(betweenContext_);
 
-  const std::vector<TrashFolder> trashes = TrashesFor(*reached, stamp.id.device);
-  if (trashes.empty()) return FsError::System(errno != 0 ? errno : ENOENT, "opening the trash", path);
-  for (const TrashFolder& trash : trashes) {
-    const auto infoPath = TrashInfoPathFor(trash, *reached, path);
-    if (!infoPath) continue;
-    IntoTrash into = MoveInto(trash, *reached, stamp, *infoPath, path, token);
+  if (const auto home = HomeTrashFor(stamp.id.device)) {
+    IntoTrash into = MoveInto(*home, *reached, stamp, path, path, token);
     if (into.result) return std::move(*into.result);
+    // The same device through another mount (a bind mount): that mount's
+    // own trash takes the file.
   }
-  return FsError::System(EXDEV, "finding a trash on the file's own file system", path);
+  errno = 0;
+  const auto mount = MountTrashFor(*reached);
+  if (!mount) return FsError::System(errno != 0 ? errno : ENOENT, "opening the trash of the file's mount", path);
+  const auto infoPath = TrashInfoPathFor(*mount, *reached, path);
+  if (!infoPath) return FsError::System(EXDEV, "finding the file below the top of its mount", path);
+  IntoTrash into = MoveInto(*mount, *reached, stamp, *infoPath, path, token);
+  if (into.result) return std::move(*into.result);
+  return FsError::System(EXDEV, kTrashing, path);
 }
 
 FsResult<FileStamp> PosixTrash::RestoreFromTrash(const std::string& trashedPath, const FileStamp& stamp,
