@@ -36,9 +36,13 @@ TEST_P(PosixFileOperationsTest, NothingEverReplacesAnExistingName) {
   const std::string b = tree.write("d/b.txt", "b");
   EXPECT_FALSE(files.CopyFile(testing::ScannedNow(a), b));
   EXPECT_FALSE(files.RenameFile(testing::ScannedNow(a), b));
-  EXPECT_FALSE(files.MoveFile(testing::ScannedNow(a), b));
-  files.SetMoveByCopy(true);
-  EXPECT_FALSE(files.MoveFile(testing::ScannedNow(a), b));
+  for (const bool byCopy : {false, true}) {
+    files.SetMoveByCopy(byCopy);
+    const auto moved = files.MoveFile(testing::ScannedNow(a), b, "0123456789abcdef");
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error().code, EEXIST);
+    EXPECT_EQ(moved.error().path, b);
+  }
   EXPECT_EQ(testing::readFile(a), "a");
   EXPECT_EQ(testing::readFile(b), "b");
   EXPECT_EQ(EntriesIn(tree.path("d")), 2u);
@@ -48,7 +52,8 @@ TEST_P(PosixFileOperationsTest, CopyRenameAndMovePutTheFileUnderTheNewName) {
   const std::string a = tree.write("d/a.txt", "a");
   ASSERT_TRUE(files.CopyFile(testing::ScannedNow(a), tree.path("d/copy.txt")));
   ASSERT_TRUE(files.RenameFile(testing::ScannedNow(a), tree.path("d/renamed.txt")));
-  ASSERT_TRUE(files.MoveFile(testing::ScannedNow(tree.path("d/renamed.txt")), tree.mkdir("e") + "/moved.txt"));
+  ASSERT_TRUE(files.MoveFile(testing::ScannedNow(tree.path("d/renamed.txt")), tree.mkdir("e") + "/moved.txt",
+                             "0123456789abcdef"));
   EXPECT_EQ(testing::readFile(tree.path("d/copy.txt")), "a");
   EXPECT_EQ(testing::readFile(tree.path("e/moved.txt")), "a");
   EXPECT_EQ(EntriesIn(tree.path("d")), 1u);
@@ -62,7 +67,7 @@ TEST(PosixFileOperationsOnlyTest, CopyRefusesAFolderAndRemoveNeverTakesOne) {
   PosixFileOperations files;
   const std::string folder = tree.mkdir("folder");
   EXPECT_FALSE(files.CopyFile(testing::ScannedNow(folder), tree.path("copy")));
-  EXPECT_FALSE(files.RemoveFile(testing::ScannedNow(folder)));
+  EXPECT_FALSE(files.RemoveFile(testing::ScannedNow(folder), "0123456789abcdef"));
   EXPECT_TRUE(paths::FolderExists(folder));
   EXPECT_EQ(EntriesIn(tree.folder()), 1u);
 }

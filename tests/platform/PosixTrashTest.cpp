@@ -10,11 +10,16 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
+#include <vector>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "paths/PathHelpers.h"
 #include "platform/posix/FolderHandle.h"
 #include "platform/posix/ScannedFileAccess.h"
+#include "platform/posix/TrashInfo.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 
@@ -75,8 +80,20 @@ class PosixTrashTest : public ::testing::Test {
   bool TrashNow(const std::string& path, std::string* trashedAs = nullptr) {
     const auto record = RecordNow(path);
     if (!record) return false;
-    return trash.MoveToTrash(ScannedFile{path, *record}, trashedAs);
+    const auto result = trash.MoveToTrash(ScannedFile{path, *record}, NextToken());
+    if (result && trashedAs != nullptr) *trashedAs = result->path;
+    return result.ok();
   }
+
+  /// A fresh token for each act, as the journal gives them.
+  std::string NextToken() { return fmt::format("{:016x}", 0x5eed0000 + ++tokens); }
+
+  ScannedFile ScannedNowIn(const std::string& path) {
+    const auto record = RecordNow(path);
+    return {path, record ? *record : ScanRecord{}};
+  }
+
+  int tokens = 0;
 
   bool HomeTrashIsEmpty() const {
     for (const char* part : {"/files", "/info"}) {
@@ -172,17 +189,21 @@ TEST_F(PosixTrashTest, AFileChangedSinceItsRecordStaysWhereItIs) {
   ASSERT_TRUE(record);
   tree.write("files/report.txt", "second, longer");
 
-  EXPECT_FALSE(trash.MoveToTrash(ScannedFile{file, *record}));
+  const auto result = trash.MoveToTrash(ScannedFile{file, *record}, NextToken());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().stay, StayReason::ChangedSinceScan);
   EXPECT_EQ(testing::readFile(file), "second, longer");
   EXPECT_TRUE(HomeTrashIsEmpty());
 }
 
-TEST_F(PosixTrashTest, AFileGoneSinceItsRecordFails) {
+TEST_F(PosixTrashTest, AFileGoneSinceItsRecordIsNoLongerThere) {
   const std::string file = tree.write("files/gone.txt", "x");
   const auto record = RecordNow(file);
   ASSERT_TRUE(record);
   fs::remove(file);
-  EXPECT_FALSE(trash.MoveToTrash(ScannedFile{file, *record}));
+  const auto result = trash.MoveToTrash(ScannedFile{file, *record}, NextToken());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().stay, StayReason::NoLongerThere);
   EXPECT_TRUE(HomeTrashIsEmpty());
 }
 
@@ -194,9 +215,207 @@ TEST_F(PosixTrashTest, AFolderReplacedByALinkToTheKeptCopyTouchesNothing) {
   fs::remove_all(tree.path("t/b"));
   fs::create_directory_symlink("a", tree.path("t/b"));
 
-  EXPECT_FALSE(trash.MoveToTrash(ScannedFile{doomed, record}));
+  const auto result = trash.MoveToTrash(ScannedFile{doomed, record}, NextToken());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().stay, StayReason::ChangedSinceScan);  // a skip, not "Not a directory"
   EXPECT_EQ(testing::readFile(kept), "same");
   EXPECT_TRUE(HomeTrashIsEmpty());
+}
+
+TEST_F(PosixTrashTest, FiveThousandFilesOfOneNameAllReachTheTrash) {
+  constexpr int kFiles = 5000;
+  const std::string name = "changelog.Debian.gz";
+  std::vector<std::string> files;
+  for (int i = 0; i < kFiles; ++i) files.push_back(tree.write("doc/p" + std::to_string(i) + "/" + name, "same"));
+
+  std::set<std::string> entries;
+  for (const std::string& file : files) {
+    std::string trashedAs;
+    ASSERT_TRUE(TrashNow(file, &trashedAs)) << file;
+    ASSERT_FALSE(fs::exists(file));
+    ASSERT_TRUE(entries.insert(fs::path(trashedAs).filename().string()).second) << trashedAs;
+    ASSERT_TRUE(fs::exists(InfoFileOf(trashedAs))) << trashedAs;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(homeTrash() + "/files"), fs::directory_iterator{}), kFiles);
+  EXPECT_EQ(std::distance(fs::directory_iterator(homeTrash() + "/info"), fs::directory_iterator{}), kFiles);
+  // The plain name and .2 to .9 first, then names that keep the extension.
+  for (const char* numbered : {"changelog.Debian.gz", "changelog.Debian.gz.2", "changelog.Debian.gz.9"}) {
+    EXPECT_EQ(entries.count(numbered), 1u) << numbered;
+  }
+  EXPECT_EQ(entries.count("changelog.Debian.gz.10"), 0u);
+  for (const std::string& entry : entries) {
+    if (entry.rfind(name, 0) != 0) EXPECT_EQ(paths::NameExtension(entry), ".gz") << entry;
+  }
+}
+
+TEST(TrashEntryNames, TaggedNamesKeepTheExtensionAndFitWithTheirInfoEnding) {
+  EXPECT_EQ(TrashTaggedName("report.pdf", "0123abcd"), "report.0123abcd.pdf");
+  EXPECT_EQ(TrashTaggedName("README", "0123abcd"), "README.0123abcd");
+  const std::string longName = std::string(260, 'n').substr(0, 251) + ".txt";
+  const std::string tagged = TrashTaggedName(longName, "0123abcd");
+  EXPECT_LE(tagged.size() + kTrashInfoEnding.size(), static_cast<std::size_t>(NAME_MAX));
+  EXPECT_EQ(tagged.substr(tagged.size() - 13), ".0123abcd.txt");
+  const auto names = TrashEntryCandidates("a.txt", "0123456789abcdef");
+  ASSERT_EQ(names.size(), 12u);
+  EXPECT_EQ(names[0], "a.txt");
+  EXPECT_EQ(names[8], "a.txt.9");
+  EXPECT_EQ(names[9], "a.01234567.txt");
+  EXPECT_EQ(names[10], "a.0123456789abcdef.txt");
+}
+
+TEST_F(PosixTrashTest, AnEntryWithoutItsInfoFileKeepsItsNameAndTheNextIsTaken) {
+  const std::string file = tree.write("files/a.txt", "mine");
+  const std::string orphan = tree.write("data/Trash/files/a.txt", "someone's");
+  std::string trashedAs;
+  ASSERT_TRUE(TrashNow(file, &trashedAs));
+  EXPECT_EQ(trashedAs, homeTrash() + "/files/a.txt.2");
+  EXPECT_EQ(testing::readFile(orphan), "someone's");
+  EXPECT_FALSE(fs::exists(homeTrash() + "/info/a.txt.trashinfo"));  // the claim went with the failed try
+}
+
+/// What happens to the file between the check and the move into the trash.
+struct RaceCase {
+  const char* label;
+  std::function<void(testing::TempTree&)> meanwhile;
+  StayReason reason;
+  const char* contentAfter;  // what the scanned file's name holds afterwards; nullptr: nothing
+};
+
+class TrashRaceTest : public PosixTrashTest, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(TrashRaceTest, AFileSwappedOrGoneAtTheMomentOfTheMoveStaysWithItsReason) {
+  const std::string kept = tree.write("t/a/photo.jpg", "the kept one");
+  const std::string doomed = tree.write("t/b/photo.jpg", "the duplicate");
+  const ScanRecord record = RecordUnder(tree.path("t/"), doomed);
+  struct Context {
+    testing::TempTree* tree;
+    const RaceCase* race;
+  } context{&tree, &GetParam()};
+  trash.SetBetweenCheckAndAct([](void* c) {
+    auto* context = static_cast<Context*>(c);
+    context->race->meanwhile(*context->tree);
+  }, &context);
+
+  const auto result = trash.MoveToTrash(ScannedFile{doomed, record}, NextToken());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().stay, GetParam().reason);
+  EXPECT_EQ(result.error().code, 0);
+  EXPECT_EQ(result.error().path, doomed);
+  if (GetParam().contentAfter != nullptr) {
+    EXPECT_EQ(testing::readFile(doomed), GetParam().contentAfter);
+  } else {
+    EXPECT_FALSE(fs::exists(doomed));
+  }
+  EXPECT_TRUE(HomeTrashIsEmpty());
+  (void)kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, TrashRaceTest,
+    ::testing::Values(
+        RaceCase{"KeeperRenamedOverTheDuplicate",
+                 [](testing::TempTree& t) { fs::rename(t.path("t/a/photo.jpg"), t.path("t/b/photo.jpg")); },
+                 StayReason::ChangedSinceScan, "the kept one"},
+        RaceCase{"DuplicateRemoved", [](testing::TempTree& t) { fs::remove(t.path("t/b/photo.jpg")); },
+                 StayReason::NoLongerThere, nullptr}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+/// A search folder, or a folder below it, that is no longer the folder the scan walked.
+struct SwapCase {
+  const char* label;
+  std::function<void(testing::TempTree&)> swap;
+  StayReason reason;
+};
+
+class SwappedFolderTest : public PosixTrashTest, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(SwappedFolderTest, IsASkipNotAFailure) {
+  const std::string doomed = tree.write("t/b/photo.jpg", "x");
+  tree.write("elsewhere/b/photo.jpg", "x");
+  const ScanRecord record = RecordUnder(tree.path("t/"), doomed);
+  GetParam().swap(tree);
+  const auto result = trash.MoveToTrash(ScannedFile{doomed, record}, NextToken());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().stay, GetParam().reason) << result.error().SystemText();
+  EXPECT_TRUE(HomeTrashIsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, SwappedFolderTest,
+    ::testing::Values(
+        SwapCase{"SearchFolderBecameALink",
+                 [](testing::TempTree& t) {
+                   fs::rename(t.path("t"), t.path("t-old"));
+                   fs::create_directory_symlink(t.path("elsewhere"), t.path("t"));
+                 },
+                 StayReason::ChangedSinceScan},
+        SwapCase{"SearchFolderBecameAFile",
+                 [](testing::TempTree& t) {
+                   fs::rename(t.path("t"), t.path("t-old"));
+                   t.write("t", "a file");
+                 },
+                 StayReason::ChangedSinceScan},
+        SwapCase{"SubfolderBecameALink",
+                 [](testing::TempTree& t) {
+                   fs::rename(t.path("t/b"), t.path("t/b-old"));
+                   fs::create_directory_symlink(t.path("elsewhere/b"), t.path("t/b"));
+                 },
+                 StayReason::ChangedSinceScan},
+        SwapCase{"SubfolderGone", [](testing::TempTree& t) { fs::remove_all(t.path("t/b")); },
+                 StayReason::NoLongerThere}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PosixTrashTest, ARestoredFileIsTheSameFileBackWithoutItsInfo) {
+  const std::string file = tree.write("files/report.txt", "content");
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  const auto before = RecordNow(file);
+  ASSERT_TRUE(before);
+  const auto trashed = trash.MoveToTrash(ScannedFile{file, *before}, NextToken());
+  ASSERT_TRUE(trashed);
+
+  const auto restored = trash.RestoreFromTrash(trashed->path, trashed->stamp, file);
+  ASSERT_TRUE(restored) << restored.error().SystemText();
+  EXPECT_TRUE(restored->SameFileAndContentTimes(before->stamp));
+  EXPECT_EQ(testing::readFile(file), "content");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(HomeTrashIsEmpty());
+
+  // Once more: the entry is gone now.
+  const auto again = trash.RestoreFromTrash(trashed->path, trashed->stamp, file);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().stay, StayReason::NotInTrash);
+}
+
+TEST_F(PosixTrashTest, RestoreNeverReplacesAndNeverTakesAnotherFile) {
+  const std::string file = tree.write("files/report.txt", "content");
+  const auto trashed = trash.MoveToTrash(ScannedNowIn(file), NextToken());
+  ASSERT_TRUE(trashed);
+
+  // A new file under the original name: the entry stays in the trash.
+  tree.write("files/report.txt", "a new report");
+  auto result = trash.RestoreFromTrash(trashed->path, trashed->stamp, file);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().stay, StayReason::NameTaken);
+  EXPECT_EQ(testing::readFile(file), "a new report");
+  EXPECT_EQ(testing::readFile(trashed->path), "content");
+  fs::remove(file);
+
+  // The folder it came from is gone: a failure with the system's reason.
+  fs::rename(tree.path("files"), tree.path("files-moved"));
+  result = trash.RestoreFromTrash(trashed->path, trashed->stamp, file);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, ENOENT);
+  EXPECT_TRUE(fs::exists(trashed->path));
+  fs::rename(tree.path("files-moved"), tree.path("files"));
+
+  // Emptied from the trash and another file of that name put there: not ours.
+  fs::remove(trashed->path);
+  tree.write("data/Trash/files/report.txt", "content");
+  result = trash.RestoreFromTrash(trashed->path, trashed->stamp, file);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().stay, StayReason::NotInTrash);
+  EXPECT_FALSE(fs::exists(file));
 }
 
 /// A file system mounted for one test, unmounted at its end.

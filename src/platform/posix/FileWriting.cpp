@@ -60,6 +60,18 @@ std::string PrivateName(std::string_view purpose) {
   return fmt::format(".veltrix-{}-{:016x}", purpose, random());
 }
 
+bool IsUsableToken(std::string_view token) {
+  if (token.empty() || token.size() > 64) return false;
+  return std::all_of(token.begin(), token.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
+std::string PrivateName(std::string_view purpose, std::string_view token) {
+  if (!IsUsableToken(token)) return {};
+  return fmt::format(".veltrix-{}-{}", purpose, token);
+}
+
 FileDescriptor CreateTemporaryAt(int folderFd, std::string_view name, mode_t mode, std::string& created) {
   thread_local std::mt19937 random{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -30,6 +30,16 @@ std::string TemporaryNameFor(std::string_view fileName, unsigned tag);
 /// a link is made before it is swapped in.
 std::string PrivateName(std::string_view purpose);
 
+/// The private name of an act announced with `token`: ".veltrix-PURPOSE-TOKEN"
+/// ("removing", "copying", "linking"), the same every time, so that after a
+/// crash the entry can be found again. Empty when the token can't be part of
+/// a file name (see IsUsableToken).
+std::string PrivateName(std::string_view purpose, std::string_view token);
+
+/// True when `token` is 1 to 64 letters, digits, "-" or "_": a tag that can
+/// stand in a file name as it is.
+bool IsUsableToken(std::string_view token);
+
 /// Creates a new, empty file under a fresh TemporaryNameFor(name) in the open
 /// folder `folderFd`; never follows or replaces anything. `created` receives
 /// the temporary name.

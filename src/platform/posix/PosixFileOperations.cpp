@@ -8,6 +8,7 @@
 
 #include "paths/PathHelpers.h"
 #include "platform/posix/AtomicReplace.h"
+#include "platform/posix/FileLinking.h"
 #include "platform/posix/FileWriting.h"
 #include "platform/posix/FolderHandle.h"
 #include "platform/posix/RenameAt.h"
@@ -16,10 +17,8 @@
 namespace veltrix::platform {
 namespace {
 
-bool PlaceNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to,
-                    bool linkOnly) {
-  return RenameNoReplaceAt(fromDir, from, toDir, to, linkOnly);
-}
+constexpr const char* kRemoving = "removing";
+constexpr const char* kMoving = "moving";
 
 /// True when the entry `name` of `folder` is the file `expected` describes,
 /// with its size and modification time (a rename changes only the ctime).
@@ -27,7 +26,6 @@ bool Holds(int folder, const std::string& name, const FileStamp& expected) {
   const auto st = StatAt(folder, name);
   return st && S_ISREG(st->st_mode) && StampOf(*st).SameFileAndContentTimes(expected);
 }
-
 
 /// The folder a target path names, opened as named, and the target's bare name.
 struct Target {
@@ -77,26 +75,47 @@ FileDescriptor OpenChecked(const ReachedFile& reached, const FileStamp& stamp, s
   return in;
 }
 
-/// Copies an open file into `targetFolder` under `targetName`, keeping its
-/// times and permissions; never replaces anything and never leaves half a
-/// file under the target name.
-bool CopyInto(int in, const struct stat& st, int targetFolder, const std::string& targetName,
-              bool linkOnly, FileIdentity* placed = nullptr) {
-  std::string temporaryName;
-  FileDescriptor out = CreateTemporaryAt(targetFolder, targetName, S_IRUSR | S_IWUSR, temporaryName);
-  if (!out.valid()) return false;
+/// Creates the new file `name` in `folder` for writing, private to the user;
+/// a taken name fails with EEXIST.
+FileDescriptor CreateNewAt(int folder, const std::string& name) {
+  return FileDescriptor(
+      ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
+}
+
+/// Copies an open file into `out`, the new file `temporaryName` of
+/// `targetFolder`, keeping its times and permissions, flushed; then puts it
+/// under `targetName`, never replacing anything. The temporary name never
+/// outlives a failure. The stamp of the placed copy.
+std::optional<FileStamp> CopyInto(int in, const struct stat& st, int targetFolder, FileDescriptor out,
+                                  const std::string& temporaryName, const std::string& targetName, bool linkOnly) {
   TemporaryName temporary(targetFolder, temporaryName);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (!CopyContent(in, out.get())) return false;
-  if (::fchmod(out.get(), st.st_mode & 07777) != 0) return false;
-  if (::futimens(out.get(), times) != 0) return false;
-  if (::fsync(out.get()) != 0) return false;
+  if (!CopyContent(in, out.get())) return std::nullopt;
+  // The source must not have changed while it was read.
+  struct stat after {};
+  if (::fstat(in, &after) != 0) return std::nullopt;
+  if (!StampOf(after).Unchanged(StampOf(st))) {
+    errno = ESTALE;
+    return std::nullopt;
+  }
+  if (::fchmod(out.get(), st.st_mode & 07777) != 0) return std::nullopt;
+  if (::futimens(out.get(), times) != 0) return std::nullopt;
+  if (::fsync(out.get()) != 0) return std::nullopt;
   struct stat written {};
-  if (placed != nullptr && ::fstat(out.get(), &written) == 0) *placed = StampOf(written).id;
-  if (!out.Close()) return false;
-  if (!PlaceNoReplace(targetFolder, temporary.name(), targetFolder, targetName, linkOnly)) return false;
+  if (::fstat(out.get(), &written) != 0) return std::nullopt;
+  if (!out.Close()) return std::nullopt;
+  if (!RenameNoReplaceAt(targetFolder, temporary.name(), targetFolder, targetName, linkOnly)) return std::nullopt;
   temporary.Release();
-  return true;
+  if (const auto placed = StatAt(targetFolder, targetName)) return StampOf(*placed);
+  return StampOf(written);
+}
+
+/// A failure to put the file into place at `target`: a taken name, the
+/// source gone, or the system's error.
+FsError PlacingFailure(int error, const std::string& source, const std::string& target) {
+  if (error == ENOENT) return FsError::Stays(StayReason::NoLongerThere, source);
+  if (error == ESTALE) return FsError::Stays(StayReason::ChangedSinceScan, source);
+  return FsError::System(error, kMoving, error == EEXIST ? target : source);
 }
 
 }  // namespace
@@ -113,23 +132,42 @@ bool PosixFileOperations::IsWriteProtected(const std::string& path) {
 
 FileState PosixFileOperations::Check(const ScannedFile& file) { return CheckScanned(file); }
 
-bool PosixFileOperations::RemoveReached(const ReachedFile& reached, const FileStamp& stamp) {
-  const int folder = reached.folder.fd();
-  // Claim the name first: whatever is renamed onto it afterwards stays.
-  const std::string claimed = PrivateName("removing");
-  if (!PlaceNoReplace(folder, reached.name, folder, claimed, linkOnly_)) return false;
-  if (Holds(folder, claimed, stamp) && ::unlinkat(folder, claimed.c_str(), 0) == 0) return true;
-  const int error = errno;
-  PlaceNoReplace(folder, claimed, folder, reached.name, linkOnly_);
-  errno = error == 0 ? ESTALE : error;
-  return false;
+std::optional<ScanRecord> PosixFileOperations::RecordNow(const std::string& path) {
+  return platform::RecordNow(path);
 }
 
-bool PosixFileOperations::RemoveFile(const ScannedFile& file) {
+FsStatus PosixFileOperations::RemoveReached(const ReachedFile& reached, const FileStamp& stamp,
+                                            std::string_view path, std::string_view token) {
+  const std::string fullPath(path);
+  const int folder = reached.folder.fd();
+  const std::string claimed = token.empty() ? PrivateName("removing") : PrivateName("removing", token);
+  if (claimed.empty()) return FsError::System(EINVAL, "naming the claim of", fullPath);
+  // Claim the name first: whatever is renamed onto it afterwards stays.
+  if (!RenameNoReplaceAt(folder, reached.name, folder, claimed, linkOnly_)) {
+    if (errno == ENOENT) return FsError::Stays(StayReason::NoLongerThere, fullPath);
+    return FsError::System(errno, kRemoving, fullPath);
+  }
+  if (!Holds(folder, claimed, stamp)) {
+    // The claim took another file (one renamed over it after the check): it goes back.
+    if (!RenameNoReplaceAt(folder, claimed, folder, reached.name, linkOnly_)) {
+      return FsError::System(errno, "putting back under its name the file at " + reached.folderPath + claimed,
+                             fullPath);
+    }
+    return FsError::Stays(StayReason::ChangedSinceScan, fullPath);
+  }
+  if (::unlinkat(folder, claimed.c_str(), 0) == 0) return {};
+  const int error = errno;
+  RenameNoReplaceAt(folder, claimed, folder, reached.name, linkOnly_);
+  return FsError::System(error, kRemoving, fullPath);
+}
+
+FsStatus PosixFileOperations::RemoveFile(const ScannedFile& file, std::string_view token) {
   const auto reached = ReachFolder(file);
-  if (!reached || StateAt(*reached, file.record.stamp) != FileState::Unchanged) return false;
+  if (!reached) return ReachFailure(errno, kRemoving, file.path);
+  if (!IsBareName(reached->name)) return FsError::System(EINVAL, kRemoving, std::string(file.path));
+  if (auto skip = StateFailure(StateAt(*reached, file.record.stamp), file.path)) return std::move(*skip);
   BetweenCheckAndAct();
-  return RemoveReached(*reached, file.record.stamp);
+  return RemoveReached(*reached, file.record.stamp, file.path, token);
 }
 
 bool PosixFileOperations::CopyFile(const ScannedFile& source, const std::string& target) {
@@ -140,54 +178,93 @@ bool PosixFileOperations::CopyFile(const ScannedFile& source, const std::string&
   const FileDescriptor in = OpenChecked(*reached, source.record.stamp, st);
   if (!in.valid()) return false;
   auto into = OpenTarget(target);
-  return into && CopyInto(in.get(), st, into->folder.fd(), into->name, linkOnly_);
+  if (!into) return false;
+  std::string temporaryName;
+  FileDescriptor out = CreateTemporaryAt(into->folder.fd(), into->name, S_IRUSR | S_IWUSR, temporaryName);
+  if (!out.valid()) return false;
+  return CopyInto(in.get(), st, into->folder.fd(), std::move(out), temporaryName, into->name, linkOnly_).has_value();
 }
 
 bool PosixFileOperations::RenameFile(const ScannedFile& source, const std::string& target) {
-  return Relocate(source, target, false);
+  return Relocate(source, target, false, {}).ok();
 }
 
-bool PosixFileOperations::MoveFile(const ScannedFile& source, const std::string& target) {
-  return Relocate(source, target, true);
+FsResult<FileStamp> PosixFileOperations::MoveFile(const ScannedFile& source, const std::string& target,
+                                                  std::string_view token) {
+  return Relocate(source, target, true, token);
 }
 
-bool PosixFileOperations::Relocate(const ScannedFile& source, const std::string& target,
-                                   bool allowCopy) {
-  if (target.empty()) return false;
+FsResult<FileStamp> PosixFileOperations::Relocate(const ScannedFile& source, const std::string& target,
+                                                  bool allowCopy, std::string_view token) {
+  const std::string path(source.path);
+  if (target.empty()) return FsError::System(EINVAL, kMoving, path);
+  if (allowCopy && !IsUsableToken(token)) return FsError::System(EINVAL, "naming the copy of", path);
   const auto reached = ReachFolder(source);
-  if (!reached || StateAt(*reached, source.record.stamp) != FileState::Unchanged) return false;
-  auto into = OpenTarget(target);
-  if (!into) return false;
+  if (!reached) return ReachFailure(errno, kMoving, path);
+  if (!IsBareName(reached->name)) return FsError::System(EINVAL, kMoving, path);
   const FileStamp& stamp = source.record.stamp;
+  if (auto skip = StateFailure(StateAt(*reached, stamp), path)) return std::move(*skip);
+  auto into = OpenTarget(target);
+  if (!into) return FsError::System(errno, "opening the folder to move into", paths::GetFolderPart(target));
   BetweenCheckAndAct();
-  if (allowCopy && moveByCopy_) return MoveByCopy(source, *reached, into->folder.fd(), into->name);
-  if (!PlaceNoReplace(reached->folder.fd(), reached->name, into->folder.fd(), into->name, linkOnly_)) {
-    if (errno != EXDEV || !allowCopy) return false;
-    return MoveByCopy(source, *reached, into->folder.fd(), into->name);
+  if (allowCopy && moveByCopy_) return MoveByCopy(source, *reached, into->folder.fd(), into->name, target, token);
+  if (!RenameNoReplaceAt(reached->folder.fd(), reached->name, into->folder.fd(), into->name, linkOnly_)) {
+    if (errno != EXDEV || !allowCopy) return PlacingFailure(errno, path, target);
+    return MoveByCopy(source, *reached, into->folder.fd(), into->name, target, token);
   }
   // The rename was the claim: what it took must be the scanned file.
-  if (Holds(into->folder.fd(), into->name, stamp)) return true;
-  PlaceNoReplace(into->folder.fd(), into->name, reached->folder.fd(), reached->name, linkOnly_);
-  errno = ESTALE;
-  return false;
+  if (const auto moved = StatAt(into->folder.fd(), into->name);
+      moved && S_ISREG(moved->st_mode) && StampOf(*moved).SameFileAndContentTimes(stamp)) {
+    return StampOf(*moved);
+  }
+  if (!RenameNoReplaceAt(into->folder.fd(), into->name, reached->folder.fd(), reached->name, linkOnly_)) {
+    return FsError::System(errno, "putting back a file that took the name of the one to move", target);
+  }
+  return FsError::Stays(StayReason::ChangedSinceScan, path);
 }
 
-bool PosixFileOperations::MoveByCopy(const ScannedFile& source, const ReachedFile& from,
-                                     int targetFolder, const std::string& targetName) {
+FsResult<FileStamp> PosixFileOperations::MoveByCopy(const ScannedFile& source, const ReachedFile& from,
+                                                    int targetFolder, const std::string& targetName,
+                                                    const std::string& target, std::string_view token) {
+  const std::string path(source.path);
   const FileStamp& stamp = source.record.stamp;
   struct stat st {};
   const FileDescriptor in = OpenChecked(from, stamp, st);
-  if (!in.valid()) return false;
-  FileIdentity copyIdentity;
-  if (!CopyInto(in.get(), st, targetFolder, targetName, linkOnly_, &copyIdentity)) return false;
-  if (RemoveFile(source)) return true;
-  // The source stays, so the move did not happen: take our copy back.
-  const int error = errno;
-  if (const auto copy = StatAt(targetFolder, targetName); copy && StampOf(*copy).id == copyIdentity) {
+  if (!in.valid()) {
+    if (errno == ENOENT) return FsError::Stays(StayReason::NoLongerThere, path);
+    if (errno == ESTALE || errno == ELOOP) return FsError::Stays(StayReason::ChangedSinceScan, path);
+    return FsError::System(errno, "reading", path);
+  }
+  const std::string temporaryName = PrivateName("copying", token);
+  FileDescriptor out = CreateNewAt(targetFolder, temporaryName);
+  if (!out.valid()) return FsError::System(errno, "copying", target);
+  const auto copy = CopyInto(in.get(), st, targetFolder, std::move(out), temporaryName, targetName, linkOnly_);
+  if (!copy) {
+    if (errno == ESTALE) return FsError::Stays(StayReason::ChangedSinceScan, path);
+    return FsError::System(errno, errno == EEXIST ? kMoving : "copying", errno == EEXIST ? target : path);
+  }
+  FsStatus removed = RemoveReached(from, stamp, path, token);
+  if (removed.ok()) return *copy;
+  // The source stays, so the move did not happen: our copy goes again.
+  if (const auto placed = StatAt(targetFolder, targetName); placed && StampOf(*placed).id == copy->id) {
     ::unlinkat(targetFolder, targetName.c_str(), 0);
   }
-  errno = error;
-  return false;
+  return removed.error();
+}
+
+FsResult<LinkDone> PosixFileOperations::ReplaceWithHardLink(const ScannedFile& duplicate, const ScannedFile& keeper,
+                                                            bool dryRun, std::string_view token) {
+  return LinkToKeeper(duplicate, keeper, dryRun, token);
+}
+
+FsResult<LinkDone> PosixFileOperations::ShareExtents(const ScannedFile& duplicate, const ScannedFile& keeper,
+                                                     bool dryRun) {
+  return ShareKeepersExtents(duplicate, keeper, dryRun);
+}
+
+FsResult<FileStamp> PosixFileOperations::RestoreOwnCopy(const std::string& path, const FileStamp& linkedTo,
+                                                        const FileAttributes& attributes, std::string_view token) {
+  return GiveOwnCopy(path, linkedTo, attributes, token);
 }
 
 bool PosixFileOperations::WriteFileReplacing(const std::string& path, std::string_view content) {

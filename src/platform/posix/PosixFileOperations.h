@@ -19,12 +19,19 @@ class PosixFileOperations : public FileOperations {
   bool Exists(const std::string& path) override;
   bool IsWriteProtected(const std::string& path) override;
   FileState Check(const ScannedFile& file) override;
-  bool RemoveFile(const ScannedFile& file) override;
+  std::optional<ScanRecord> RecordNow(const std::string& path) override;
+  FsStatus RemoveFile(const ScannedFile& file, std::string_view token) override;
   bool CopyFile(const ScannedFile& source, const std::string& target) override;
   bool RenameFile(const ScannedFile& source, const std::string& target) override;
   /// Renames; across file systems (or when SetMoveByCopy is on) copies from a
   /// checked descriptor and removes the source as RemoveFile does.
-  bool MoveFile(const ScannedFile& source, const std::string& target) override;
+  FsResult<FileStamp> MoveFile(const ScannedFile& source, const std::string& target,
+                               std::string_view token) override;
+  FsResult<LinkDone> ReplaceWithHardLink(const ScannedFile& duplicate, const ScannedFile& keeper, bool dryRun,
+                                         std::string_view token) override;
+  FsResult<LinkDone> ShareExtents(const ScannedFile& duplicate, const ScannedFile& keeper, bool dryRun) override;
+  FsResult<FileStamp> RestoreOwnCopy(const std::string& path, const FileStamp& linkedTo,
+                                     const FileAttributes& attributes, std::string_view token) override;
   bool WriteFileReplacing(const std::string& path, std::string_view content) override;
 
   /// Makes every move take the copy-then-remove path, as between two file
@@ -41,10 +48,12 @@ class PosixFileOperations : public FileOperations {
   }
 
  private:
-  bool Relocate(const ScannedFile& source, const std::string& target, bool allowCopy);
-  bool MoveByCopy(const ScannedFile& source, const ReachedFile& from, int targetFolder,
-                  const std::string& targetName);
-  bool RemoveReached(const ReachedFile& reached, const FileStamp& stamp);
+  FsResult<FileStamp> Relocate(const ScannedFile& source, const std::string& target, bool allowCopy,
+                               std::string_view token);
+  FsResult<FileStamp> MoveByCopy(const ScannedFile& source, const ReachedFile& from, int targetFolder,
+                                 const std::string& targetName, const std::string& target, std::string_view token);
+  FsStatus RemoveReached(const ReachedFile& reached, const FileStamp& stamp, std::string_view path,
+                         std::string_view token);
   void BetweenCheckAndAct() {
     if (betweenHook_ != nullptr) betweenHook_(betweenContext_);
   }

@@ -20,22 +20,10 @@
 #include "platform/posix/ScannedFileAccess.h"
 #include "platform/posix/TrashInfo.h"
 #include "platform/posix/FileWriting.h"
+#include "paths/PathHelpers.h"
 
 namespace veltrix::platform {
 namespace {
-
-/// How many names are tried in one trash before giving up.
-constexpr int kNameTries = 1000;
-
-/// A trash folder, its files/ and info/ folders open.
-struct TrashFolder {
-  std::string root;    // its full path
-  std::string topdir;  // the top of the mount it serves; empty for the home trash
-  FolderHandle files;
-  FolderHandle info;
-};
-
-enum class Outcome { Trashed, Failed, OtherFileSystem };
 
 /// Creates `folder` and any missing parents, new ones private to the user as
 /// the XDG base directory rules ask. The user's own data folder is reached as
@@ -194,45 +182,89 @@ class InfoClaim {
   bool kept_ = false;
 };
 
+/// What moving into one trash came to: the entry, or why not; `otherFileSystem`
+/// when this trash can't take the file and the next one may.
+struct IntoTrash {
+  std::optional<FsResult<TrashedFile>> result;
+  bool otherFileSystem = false;
+};
+
+constexpr const char* kTrashing = "moving to the trash";
+
 /// Moves the reached file into `trash`: first claims a free .trashinfo name
 /// (never replacing one), then renames the file into files/ under the same
 /// name (never replacing anything), then checks that what arrived is the
 /// scanned file. Anything that goes wrong on the way undoes what was done.
-Outcome MoveInto(const TrashFolder& trash, const ReachedFile& reached, const FileStamp& stamp,
-                 std::string_view originalPath, std::string* trashedAs) {
-  const std::string info = TrashInfoText(originalPath, std::time(nullptr));
-  for (int attempt = 1; attempt <= kNameTries; ++attempt) {
-    const std::string entry = TrashEntryName(reached.name, attempt);
+IntoTrash MoveInto(const TrashFolder& trash, const ReachedFile& reached, const FileStamp& stamp,
+                   std::string_view infoPath, std::string_view fullPath, std::string_view token) {
+  const std::string path(fullPath);
+  const std::string info = TrashInfoText(infoPath, std::time(nullptr));
+  for (const std::string& entry : TrashEntryCandidates(reached.name, token)) {
     const std::string infoName = entry + std::string(kTrashInfoEnding);
     FileDescriptor infoFile(::openat(trash.info.fd(), infoName.c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!infoFile.valid()) {
       if (errno == EEXIST) continue;
-      return Outcome::Failed;
+      return {FsError::System(errno, "writing the trash's information file", trash.root + "/info/" + infoName)};
     }
     InfoClaim claim(trash.info, infoName);
-    if (!WriteAll(infoFile.get(), info) || ::fsync(infoFile.get()) != 0 || !infoFile.Close()) {
-      return Outcome::Failed;
+    // Not flushed one by one (a flush per file made a large batch take
+    // minutes): the journal announces the act first, and recovery writes a
+    // .trashinfo that a power cut left empty or missing.
+    if (!WriteAll(infoFile.get(), info) || !infoFile.Close()) {
+      return {FsError::System(errno, "writing the trash's information file", trash.root + "/info/" + infoName)};
     }
     if (!RenameNoReplaceAt(reached.folder.fd(), reached.name, trash.files.fd(), entry)) {
       if (errno == EEXIST) continue;  // a file without its .trashinfo holds the name
-      return errno == EXDEV ? Outcome::OtherFileSystem : Outcome::Failed;
+      if (errno == EXDEV) return {std::nullopt, true};
+      if (errno == ENOENT) return {FsError::Stays(StayReason::NoLongerThere, path)};
+      return {FsError::System(errno, kTrashing, path)};
     }
     const auto arrived = StatAt(trash.files.fd(), entry);
     if (!arrived || !S_ISREG(arrived->st_mode) || !StampOf(*arrived).SameFileAndContentTimes(stamp)) {
-      // Another file took the name between the check and the rename: it goes
-      // back. Should that fail, its .trashinfo stays so it can be restored.
-      if (!RenameNoReplaceAt(trash.files.fd(), entry, reached.folder.fd(), reached.name)) claim.Keep();
-      return Outcome::Failed;
+      // Another file took the name between the check and the rename (a kept
+      // copy renamed over it, say): it goes back. Should that fail, its
+      // .trashinfo stays so it can be restored from the trash.
+      if (!RenameNoReplaceAt(trash.files.fd(), entry, reached.folder.fd(), reached.name)) {
+        const int error = errno;
+        claim.Keep();
+        return {FsError::System(error, "putting back a file that took the name of the one to trash", path)};
+      }
+      return {FsError::Stays(StayReason::ChangedSinceScan, path)};
     }
     claim.Keep();
-    if (trashedAs != nullptr) *trashedAs = trash.root + "/files/" + entry;
-    return Outcome::Trashed;
+    return {TrashedFile{trash.root + "/files/" + entry, StampOf(*arrived)}};
   }
-  return Outcome::Failed;
+  return {FsError::System(EEXIST, kTrashing, path)};
+}
+
+/// The folder part and the bare name of `path`; nullopt unless the name is bare.
+std::optional<std::pair<std::string, std::string>> SplitPath(std::string_view path) {
+  std::string folder = paths::GetFolderPart(path);
+  std::string name = paths::GetFileNamePart(path);
+  if (folder.empty() || !IsBareName(name)) return std::nullopt;
+  return std::make_pair(std::move(folder), std::move(name));
 }
 
 }  // namespace
+
+std::optional<TrashFolder> HomeTrashFor(std::uint64_t device) {
+  auto home = OpenHomeTrash();
+  if (!home) return std::nullopt;
+  if (home->files.identity().device != device) {
+    errno = EXDEV;
+    return std::nullopt;
+  }
+  return home;
+}
+
+std::optional<TrashFolder> MountTrashFor(const ReachedFile& reached) { return OpenMountTrash(reached); }
+
+std::optional<std::string> TrashInfoPathFor(const TrashFolder& trash, const ReachedFile& reached,
+                                            std::string_view originalPath) {
+  if (trash.topdir.empty()) return std::string(originalPath);
+  return PathBelow(trash.topdir, reached);
+}
 
 std::string XdgDataHome() {
   // Relative values are invalid by the XDG rules and ignored.
@@ -250,25 +282,78 @@ std::string XdgDataHome() {
   return {};
 }
 
-bool PosixTrash::MoveToTrash(const ScannedFile& file, std::string* trashedAs) {
-  if (file.path.empty() || file.path.front() != '/') return false;
+FsResult<TrashedFile> PosixTrash::MoveToTrash(const ScannedFile& file, std::string_view token) {
+  const std::string path(file.path);
+  if (path.empty() || path.front() != '/') return FsError::System(EINVAL, kTrashing, path);
+  if (!token.empty() && !IsUsableToken(token)) return FsError::System(EINVAL, "naming the trash entry", path);
   const auto reached = ReachFolder(file);
-  if (!reached || !IsBareName(reached->name)) return false;
+  if (!reached) return ReachFailure(errno, kTrashing, path);
+  if (!IsBareName(reached->name)) return FsError::System(EINVAL, kTrashing, path);
   const FileStamp& stamp = file.record.stamp;
-  if (StateAt(*reached, stamp) != FileState::Unchanged) return false;
+  if (auto skip = StateFailure(StateAt(*reached, stamp), path)) return std::move(*skip);
   if (betweenHook_ != nullptr) betweenHook_(betweenContext_);
 
-  if (const auto home = OpenHomeTrash(); home && home->files.identity().device == stamp.id.device) {
-    const Outcome outcome = MoveInto(*home, *reached, stamp, file.path, trashedAs);
-    if (outcome != Outcome::OtherFileSystem) return outcome == Outcome::Trashed;
-    // The same device through another mount (a bind mount): that mount's own
-    // trash takes the file.
+  if (const auto home = HomeTrashFor(stamp.id.device)) {
+    IntoTrash into = MoveInto(*home, *reached, stamp, path, path, token);
+    if (into.result) return std::move(*into.result);
+    // The same device through another mount (a bind mount): that mount's
+    // own trash takes the file.
   }
-  const auto trash = OpenMountTrash(*reached);
-  if (!trash) return false;
-  const auto relative = PathBelow(trash->topdir, *reached);
-  if (!relative) return false;
-  return MoveInto(*trash, *reached, stamp, *relative, trashedAs) == Outcome::Trashed;
+  errno = 0;
+  const auto mount = MountTrashFor(*reached);
+  if (!mount) return FsError::System(errno != 0 ? errno : ENOENT, "opening the trash of the file's mount", path);
+  const auto infoPath = TrashInfoPathFor(*mount, *reached, path);
+  if (!infoPath) return FsError::System(EXDEV, "finding the file below the top of its mount", path);
+  IntoTrash into = MoveInto(*mount, *reached, stamp, *infoPath, path, token);
+  if (into.result) return std::move(*into.result);
+  return FsError::System(EXDEV, kTrashing, path);
+}
+
+FsResult<FileStamp> PosixTrash::RestoreFromTrash(const std::string& trashedPath, const FileStamp& stamp,
+                                                 const std::string& originalPath) {
+  constexpr const char* kRestoring = "restoring from the trash";
+  const auto entry = SplitPath(trashedPath);
+  const auto original = SplitPath(originalPath);
+  if (!entry || !original) return FsError::System(EINVAL, kRestoring, entry ? originalPath : trashedPath);
+  // The trash as recorded: ".../Trash/files/NAME", its info/ beside files/.
+  std::string filesFolder = entry->first;
+  filesFolder.pop_back();
+  const auto trashRoot = SplitPath(filesFolder);
+  if (!trashRoot || trashRoot->second != "files") return FsError::System(EINVAL, kRestoring, trashedPath);
+  const FolderHandle root = FolderHandle::OpenNamed(trashRoot->first);
+  const FolderHandle files = root.valid() ? root.OpenChild("files") : FolderHandle();
+  if (!files.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return FsError::Stays(StayReason::NotInTrash, trashedPath);
+    return FsError::System(errno, kRestoring, trashedPath);
+  }
+  const auto there = StatAt(files.fd(), entry->second);
+  if (!there || !S_ISREG(there->st_mode) || !StampOf(*there).SameFileAndContentTimes(stamp)) {
+    // Emptied from the trash, restored by hand, or another file of that
+    // name since: what lies there is not ours to move.
+    return FsError::Stays(StayReason::NotInTrash, trashedPath);
+  }
+  const FolderHandle into = FolderHandle::OpenNamed(original->first);
+  if (!into.valid()) return FsError::System(errno, "opening the folder to restore into", original->first);
+  if (!RenameNoReplaceAt(files.fd(), entry->second, into.fd(), original->second)) {
+    const int error = errno;
+    if (error == EEXIST) return FsError::Stays(StayReason::NameTaken, originalPath);
+    if (error == ENOENT) return FsError::Stays(StayReason::NotInTrash, trashedPath);
+    return FsError::System(error, kRestoring, originalPath);
+  }
+  const auto arrived = StatAt(into.fd(), original->second);
+  if (!arrived || !S_ISREG(arrived->st_mode) || !StampOf(*arrived).SameFileAndContentTimes(stamp)) {
+    // Another file took the entry's name in the trash at that moment: back it goes.
+    if (!RenameNoReplaceAt(into.fd(), original->second, files.fd(), entry->second)) {
+      return FsError::System(errno, "putting back into the trash a file that took the entry's name", originalPath);
+    }
+    return FsError::Stays(StayReason::NotInTrash, trashedPath);
+  }
+  // The file is back; its entry's information goes with it.
+  if (const FolderHandle info = root.OpenChild("info"); info.valid()) {
+    const std::string infoName = entry->second + std::string(kTrashInfoEnding);
+    ::unlinkat(info.fd(), infoName.c_str(), 0);
+  }
+  return StampOf(*arrived);
 }
 
 }  // namespace veltrix::platform

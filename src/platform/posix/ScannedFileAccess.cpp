@@ -27,6 +27,27 @@ std::optional<ReachedFile> ReachFolder(const ScannedFile& file) {
   return ReachedFile{std::move(reached), std::string(folder), std::string(file.path.substr(folder.size()))};
 }
 
+FsError ReachFailure(int error, std::string doing, std::string_view path) {
+  switch (error) {
+    case ENOENT: return FsError::Stays(StayReason::NoLongerThere, std::string(path));
+    case ENOTDIR:
+    case ELOOP:
+    case ESTALE:
+    case EXDEV:  // the kernel's confined walk would have left the search folder
+      return FsError::Stays(StayReason::ChangedSinceScan, std::string(path));
+    default: return FsError::System(error, std::move(doing), std::string(path));
+  }
+}
+
+std::optional<FsError> StateFailure(FileState state, std::string_view path) {
+  switch (state) {
+    case FileState::Unchanged: return std::nullopt;
+    case FileState::Changed: return FsError::Stays(StayReason::ChangedSinceScan, std::string(path));
+    case FileState::Gone: return FsError::Stays(StayReason::NoLongerThere, std::string(path));
+  }
+  return std::nullopt;
+}
+
 FileState StateAt(const ReachedFile& reached, const FileStamp& expected) {
   const auto st = StatAt(reached.folder.fd(), reached.name);
   if (!st) return FileState::Gone;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/FileRecord.h"
+#include "platform/FsResult.h"
 #include "platform/posix/FolderHandle.h"
 
 namespace veltrix::platform {
@@ -25,6 +26,15 @@ struct ReachedFile {
 /// when the search folder is now another folder, or any folder below it is
 /// gone or has become a link.
 std::optional<ReachedFile> ReachFolder(const ScannedFile& file);
+
+/// Why a scanned file could not be reached (`error` from ReachFolder): a
+/// folder on its way that is gone makes it NoLongerThere; one that became a
+/// link, a file or another folder makes it ChangedSinceScan (a skip, not a
+/// failure); anything else is the failure itself, `doing` to `path`.
+FsError ReachFailure(int error, std::string doing, std::string_view path);
+
+/// The skip for a file whose state is not Unchanged; nullopt when it is.
+std::optional<FsError> StateFailure(FileState state, std::string_view path);
 
 /// Compares the entry with the scan's record: Unchanged, Changed or Gone.
 FileState StateAt(const ReachedFile& reached, const FileStamp& expected);

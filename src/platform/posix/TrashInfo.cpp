@@ -1,5 +1,6 @@
 #include "platform/posix/TrashInfo.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <fmt/format.h>
@@ -66,6 +67,33 @@ std::string TrashEntryName(std::string_view name, int attempt) {
   const std::string number = attempt <= 1 ? std::string() : "." + std::to_string(attempt);
   const std::size_t limit = NAME_MAX - kTrashInfoEnding.size() - number.size();
   return Shortened(name, limit) + number;
+}
+
+}  // namespace veltrix::platform
+
+namespace veltrix::platform {
+
+std::string TrashTaggedName(std::string_view name, std::string_view tag) {
+  const std::string mark = "." + std::string(tag);
+  const std::size_t limit = NAME_MAX - kTrashInfoEnding.size() - mark.size();
+  std::string extension = paths::NameExtension(name);
+  // A very long extension is part of the name to shorten, not kept whole.
+  if (extension.size() * 2 > limit) extension.clear();
+  const std::string_view stem = name.substr(0, name.size() - extension.size());
+  return std::string(CutToBytes(stem, limit - extension.size())) + mark + extension;
+}
+
+std::vector<std::string> TrashEntryCandidates(std::string_view name, std::string_view token) {
+  std::vector<std::string> names;
+  for (int attempt = 1; attempt <= kNumberedTrashNames; ++attempt) names.push_back(TrashEntryName(name, attempt));
+  if (!token.empty()) {
+    const std::string whole(token);
+    for (const std::string& tag : {whole.substr(0, 8), whole, whole + "x"}) {
+      std::string tagged = TrashTaggedName(name, tag);
+      if (std::find(names.begin(), names.end(), tagged) == names.end()) names.push_back(std::move(tagged));
+    }
+  }
+  return names;
 }
 
 }  // namespace veltrix::platform
