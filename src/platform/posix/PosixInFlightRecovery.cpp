@@ -346,8 +346,9 @@ InFlightOutcome ResolveTrash(const InFlightAct& act) {
   if (home) {
     if (auto found = search(*home)) return WithEarlier(std::move(*found), earlier);
   }
-  // The mount's own trash (also for a bind mount of the home trash's device).
-  if (place) {
+  // The mount's own trash (also for a bind mount of the home trash's
+  // device); not made just to look, when the file is in its place anyway.
+  if (place && (!home || !inPlace)) {
     if (const auto mount = MountTrashFor(*place); mount && (!home || mount->root != home->root)) {
       if (auto found = search(*mount)) return WithEarlier(std::move(*found), earlier);
     }
