@@ -169,7 +169,9 @@ TEST_P(OperationRaceTest, TheFileStaysWithTheReasonAndNothingIsLost) {
   EXPECT_EQ(error->stay, race.keeperRenamedOver ? StayReason::ChangedSinceScan : StayReason::NoLongerThere)
       << error->doing << ": " << error->SystemText();
   EXPECT_EQ(error->path, doomed);
-  if (race.keeperRenamedOver) EXPECT_EQ(testing::readFile(doomed), "the kept one");
+  if (race.keeperRenamedOver) {
+    EXPECT_EQ(testing::readFile(doomed), "the kept one");
+  }
   EXPECT_FALSE(std::filesystem::exists(tree.path("target/photo.jpg")));
   EXPECT_EQ(PrivateNamesBelow(tree.root()), std::vector<std::string>{});
 }
