@@ -185,6 +185,16 @@ TEST_F(MoveRecoveryTest, ACompleteCopyBesideAnUntouchedSourceGoes) {
   EXPECT_FALSE(fs::exists(target));
 }
 
+TEST_F(MoveRecoveryTest, ACopyHalfPutInPlaceByLinkAndUnlinkGoesWithItsTemporaryName) {
+  CopyTo(Hidden("to", "copying"));
+  fs::create_hard_link(Hidden("to", "copying"), target);
+  const auto outcome = Resolve(InFlightKind::Move, source, stamp, target);
+  EXPECT_EQ(outcome.state, State::NotDone) << outcome.note;
+  EXPECT_EQ(testing::readFile(source), "the report");
+  EXPECT_FALSE(fs::exists(target));
+  ExpectNoPrivateNames();
+}
+
 TEST_F(MoveRecoveryTest, ARenameOrAHalfDoneLinkAndUnlinkIsDone) {
   fs::create_hard_link(source, target);  // link made, old name not yet removed
   auto outcome = Resolve(InFlightKind::Move, source, stamp, target);

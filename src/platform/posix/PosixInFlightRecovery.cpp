@@ -145,7 +145,6 @@ InFlightOutcome ResolveMove(const std::string& from, const std::string& to, cons
   const std::string copying = PrivateName("copying", token);
   auto sourceSt = Entry(sourceFolder, source ? source->name : std::string());
   auto claimedSt = Entry(sourceFolder, claimed);
-  const auto targetSt = Entry(targetFolder, target ? target->name : std::string());
   const auto copySt = Entry(targetFolder, copying);
   std::string earlier;
 
@@ -164,6 +163,9 @@ InFlightOutcome ResolveMove(const std::string& from, const std::string& to, cons
     }
     earlier = "removed an unfinished copy";
   }
+  // Looked at after the copy went: a copy put in place by link and unlink
+  // had two names until then.
+  const auto targetSt = Entry(targetFolder, target ? target->name : std::string());
   if (claimedSt) {
     // Moved by copy, the source claimed for removal: when the copy at the
     // target holds the same bytes, the move is finished.
