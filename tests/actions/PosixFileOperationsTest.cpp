@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -308,6 +310,54 @@ TEST_F(HardLinkTest, RefusalsCarryTheirReasons) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().stay, StayReason::NoLongerThere);
   EXPECT_EQ(StatOf(kept).st_nlink, 1u);
+}
+
+TEST(PosixFileOperationsOnlyTest, AMoveToAnotherFileSystemAndBackAndALinkThatCantCrossIt) {
+  if (::getuid() != 0) GTEST_SKIP() << "mounting needs root";
+  testing::TempTree tree;
+  PosixFileOperations files;
+  const std::string top = tree.mkdir("mnt");
+  if (::mount("veltrix-test", top.c_str(), "tmpfs", 0, nullptr) != 0) GTEST_SKIP() << std::strerror(errno);
+  struct Unmount {
+    std::string top;
+    ~Unmount() { ::umount2(top.c_str(), MNT_DETACH); }
+  } unmount{top};
+
+  const std::string original = tree.write("d/report.pdf", "the report");
+  ASSERT_EQ(::chmod(original.c_str(), 0604), 0);
+  const struct stat before = StatOf(original);
+  const std::string target = top + "/report.pdf";
+  const auto moved = files.MoveFile(testing::ScannedNow(original), target, kToken);
+  ASSERT_TRUE(moved) << moved.error().doing << ": " << moved.error().SystemText();
+  EXPECT_NE(moved->id.device, static_cast<std::uint64_t>(before.st_dev));
+  const auto back = files.MoveFile(testing::ScannedNow(target), original, "fedcba9876543210");
+  ASSERT_TRUE(back);
+  const struct stat after = StatOf(original);
+  EXPECT_EQ(testing::readFile(original), "the report");
+  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(PrivateNamesBelow(tree.root()), std::vector<std::string>{});
+
+  const std::string other = tree.write("mnt/report.pdf", "the report");
+  ASSERT_EQ(::chmod(other.c_str(), 0604), 0);
+  const auto linked = files.ReplaceWithHardLink(testing::ScannedNow(other), testing::ScannedNow(original), false, kToken);
+  ASSERT_FALSE(linked);
+  EXPECT_EQ(linked.error().stay, StayReason::OtherFileSystem);
+}
+
+TEST(PosixFileOperationsOnlyTest, SharingExtentsWorksOrSaysTheFileSystemCantAndChangesNothing) {
+  testing::TempTree tree;
+  PosixFileOperations files;
+  const std::string kept = tree.write("a/photo.jpg", std::string(8192, 'p'));
+  const std::string duplicate = tree.write("b/photo.jpg", std::string(8192, 'p'));
+  const auto shared = files.ShareExtents(testing::ScannedNow(duplicate), testing::ScannedNow(kept), false);
+  if (!shared) {
+    EXPECT_EQ(shared.error().code, EOPNOTSUPP);
+    EXPECT_EQ(shared.error().path, duplicate);
+  }
+  EXPECT_EQ(testing::readFile(duplicate), std::string(8192, 'p'));
+  EXPECT_NE(StatOf(duplicate).st_ino, StatOf(kept).st_ino);
 }
 
 TEST(TemporaryName, NeverPushesANameOverNameMax) {
