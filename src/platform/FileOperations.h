@@ -13,6 +13,9 @@
 //   ".veltrix-copying-TOKEN"   a copy being written (a move across file
 //                              systems, or a hard link given its own copy back)
 //   ".veltrix-linking-TOKEN"   a link to the kept file before it is swapped in
+// A token is 1 to 64 letters, digits, "-" or "_"; any other is refused
+// (EINVAL). An act given no token (one no journal announced) takes a fresh
+// random tag.
 
 #include <cstdint>
 #include <optional>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -24,13 +25,16 @@
 
 namespace veltrix::actions {
 
-/// PosixFileOperations whose RemoveFile refuses chosen paths, as a file in use
-/// or protected would (root ignores permissions, so tests can't rely on them).
+/// PosixFileOperations whose RemoveFile refuses chosen paths with EACCES, as a
+/// file in use or protected would (root ignores permissions, so tests can't
+/// rely on them).
 class RefusingFileOperations : public platform::PosixFileOperations {
  public:
-  bool RemoveFile(const platform::ScannedFile& file) override {
-    if (refuseRemove.count(std::string(file.path)) != 0) return false;
-    return PosixFileOperations::RemoveFile(file);
+  platform::FsStatus RemoveFile(const platform::ScannedFile& file, std::string_view token) override {
+    if (refuseRemove.count(std::string(file.path)) != 0) {
+      return platform::FsError::System(EACCES, "removing", std::string(file.path));
+    }
+    return PosixFileOperations::RemoveFile(file, token);
   }
   std::set<std::string> refuseRemove;
 };

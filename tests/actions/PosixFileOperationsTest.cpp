@@ -1,10 +1,16 @@
 #include "platform/posix/PosixFileOperations.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstring>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <filesystem>
 
@@ -95,6 +101,263 @@ TEST(PosixFileOperationsOnlyTest, WriteFileReplacingKeepsAPrivateFilePrivateAndA
   struct stat info {};
   ASSERT_EQ(::stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+constexpr const char* kToken = "0123456789abcdef";
+
+/// Every ".veltrix-" name left below `root`.
+std::vector<std::string> PrivateNamesBelow(const std::filesystem::path& root) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.path().filename().string().rfind(".veltrix-", 0) == 0) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+enum class Act { Remove, Move, MoveByCopy };
+
+struct RaceCase {
+  const char* label;
+  Act act;
+  bool keeperRenamedOver;  // else: the file is removed
+};
+
+/// Something happens to the file between the check and the act.
+class OperationRaceTest : public ::testing::TestWithParam<RaceCase> {
+ protected:
+  testing::TempTree tree;
+  PosixFileOperations files;
+};
+
+TEST_P(OperationRaceTest, TheFileStaysWithTheReasonAndNothingIsLost) {
+  const RaceCase& race = GetParam();
+  const std::string kept = tree.write("t/a/photo.jpg", "the kept one");
+  const std::string doomed = tree.write("t/b/photo.jpg", "the duplicate");
+  const ScannedFile scanned = testing::ScannedNow(doomed);
+  tree.mkdir("target");
+  struct Context {
+    std::string kept, doomed;
+    bool renameOver;
+  } context{kept, doomed, race.keeperRenamedOver};
+  files.SetBetweenCheckAndAct(
+      [](void* c) {
+        auto* context = static_cast<Context*>(c);
+        if (context->renameOver) {
+          std::filesystem::rename(context->kept, context->doomed);
+        } else {
+          std::filesystem::remove(context->doomed);
+        }
+      },
+      &context);
+  files.SetMoveByCopy(race.act == Act::MoveByCopy);
+
+  std::optional<FsError> error;
+  switch (race.act) {
+    case Act::Remove:
+      if (auto r = files.RemoveFile(scanned, kToken); !r) error = r.error();
+      break;
+    case Act::Move:
+    case Act::MoveByCopy:
+      if (auto r = files.MoveFile(scanned, tree.path("target/photo.jpg"), kToken); !r) error = r.error();
+      break;
+  }
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->stay, race.keeperRenamedOver ? StayReason::ChangedSinceScan : StayReason::NoLongerThere)
+      << error->doing << ": " << error->SystemText();
+  EXPECT_EQ(error->path, doomed);
+  if (race.keeperRenamedOver) {
+    EXPECT_EQ(testing::readFile(doomed), "the kept one");
+  }
+  EXPECT_FALSE(std::filesystem::exists(tree.path("target/photo.jpg")));
+  EXPECT_EQ(PrivateNamesBelow(tree.root()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, OperationRaceTest,
+    ::testing::Values(RaceCase{"RemoveKeeperRenamedOver", Act::Remove, true},
+                      RaceCase{"RemoveFileRemoved", Act::Remove, false},
+                      RaceCase{"MoveKeeperRenamedOver", Act::Move, true},
+                      RaceCase{"MoveFileRemoved", Act::Move, false},
+                      RaceCase{"MoveByCopyKeeperRenamedOver", Act::MoveByCopy, true},
+                      RaceCase{"MoveByCopyFileRemoved", Act::MoveByCopy, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(PosixFileOperationsOnlyTest, AMoveAcrossFileSystemsAndBackGivesTheSameFileBack) {
+  testing::TempTree tree;
+  PosixFileOperations files;
+  files.SetMoveByCopy(true);
+  const std::string original = tree.write("d/report.pdf", std::string(300000, 'r') + "end");
+  ASSERT_EQ(::chmod(original.c_str(), 0640), 0);
+  const struct timespec times[2] = {{1000, 0}, {1700000000, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, original.c_str(), times, 0), 0);
+  const std::string content = testing::readFile(original);
+  const std::string target = tree.mkdir("elsewhere") + "/report.pdf";
+
+  const auto moved = files.MoveFile(testing::ScannedNow(original), target, kToken);
+  ASSERT_TRUE(moved) << moved.error().doing << ": " << moved.error().SystemText();
+  EXPECT_FALSE(std::filesystem::exists(original));
+  EXPECT_EQ(moved->id, StampOf(StatOf(target)).id);
+  const auto back = files.MoveFile(testing::ScannedNow(target), original, "fedcba9876543210");
+  ASSERT_TRUE(back);
+
+  EXPECT_EQ(testing::readFile(original), content);
+  const struct stat st = StatOf(original);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1700000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(PrivateNamesBelow(tree.root()), std::vector<std::string>{});
+}
+
+TEST(PosixFileOperationsOnlyTest, AMoveNeverTakesAPrivateNameThatIsAlreadyThere) {
+  testing::TempTree tree;
+  PosixFileOperations files;
+  files.SetMoveByCopy(true);
+  const std::string source = tree.write("d/a.txt", "a");
+  const std::string waiting = tree.write("e/.veltrix-copying-" + std::string(kToken), "something waiting");
+  const auto moved = files.MoveFile(testing::ScannedNow(source), tree.path("e/a.txt"), kToken);
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().code, EEXIST);
+  EXPECT_EQ(testing::readFile(waiting), "something waiting");
+  EXPECT_EQ(testing::readFile(source), "a");
+  EXPECT_FALSE(std::filesystem::exists(tree.path("e/a.txt")));
+}
+
+class HardLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kept = tree.write("a/photo.jpg", "picture");
+    duplicate = tree.write("b/photo.jpg", "picture");
+    for (const std::string& path : {kept, duplicate}) ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const struct timespec times[2] = {{1600000000, 5}, {1650000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, duplicate.c_str(), times, 0), 0);
+  }
+  testing::TempTree tree;
+  PosixFileOperations files;
+  std::string kept;
+  std::string duplicate;
+};
+
+TEST_F(HardLinkTest, ALinkAndItsUndoGiveTheNameItsOwnIdenticalCopyBack) {
+  const FileStamp duplicateBefore = StampOf(StatOf(duplicate));
+  const auto linked = files.ReplaceWithHardLink(testing::ScannedNow(duplicate), testing::ScannedNow(kept), false, kToken);
+  ASSERT_TRUE(linked) << linked.error().doing << ": " << linked.error().SystemText();
+  EXPECT_EQ(linked->bytesFreed, 7);
+  EXPECT_EQ(StatOf(duplicate).st_ino, StatOf(kept).st_ino);
+  ASSERT_TRUE(linked->keeperNow);
+  ASSERT_TRUE(linked->duplicateNow);
+  EXPECT_EQ(linked->duplicateNow->id, linked->keeperNow->id);
+  EXPECT_EQ(linked->before.mode, 0640u);
+  EXPECT_EQ(linked->before.uid, ::getuid());
+  EXPECT_EQ(linked->before.mtimeNs, 1650000000LL * 1'000'000'000 + 987654321);
+  EXPECT_EQ(linked->before.atimeNs, 1600000000LL * 1'000'000'000 + 5);
+  EXPECT_EQ(PrivateNamesBelow(tree.root()), std::vector<std::string>{});
+
+  const auto restored = files.RestoreOwnCopy(duplicate, *linked->keeperNow, linked->before, "fedcba9876543210");
+  ASSERT_TRUE(restored) << restored.error().doing << ": " << restored.error().SystemText();
+  const struct stat st = StatOf(duplicate);
+  EXPECT_NE(st.st_ino, StatOf(kept).st_ino);
+  EXPECT_EQ(StatOf(kept).st_nlink, 1u);
+  EXPECT_EQ(testing::readFile(duplicate), "picture");
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1650000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+  EXPECT_EQ(restored->id, StampOf(st).id);
+  EXPECT_EQ(restored->mtimeNs, duplicateBefore.mtimeNs);
+  EXPECT_EQ(PrivateNamesBelow(tree.root()), std::vector<std::string>{});
+}
+
+TEST_F(HardLinkTest, OwnCopyIsGivenOnlyWhileTheNameIsStillTheLink) {
+  const auto linked = files.ReplaceWithHardLink(testing::ScannedNow(duplicate), testing::ScannedNow(kept), false, kToken);
+  ASSERT_TRUE(linked);
+  // The name was given another file since: it stays as it is.
+  std::filesystem::remove(duplicate);
+  tree.write("b/photo.jpg", "picture");
+  auto restored = files.RestoreOwnCopy(duplicate, *linked->keeperNow, linked->before, kToken);
+  ASSERT_FALSE(restored);
+  EXPECT_EQ(restored.error().stay, StayReason::ChangedSinceScan);
+  std::filesystem::remove(duplicate);
+  restored = files.RestoreOwnCopy(duplicate, *linked->keeperNow, linked->before, kToken);
+  ASSERT_FALSE(restored);
+  EXPECT_EQ(restored.error().stay, StayReason::NoLongerThere);
+  EXPECT_EQ(PrivateNamesBelow(tree.root()), std::vector<std::string>{});
+}
+
+TEST_F(HardLinkTest, RefusalsCarryTheirReasons) {
+  const auto refusal = [&](const std::string& dup, const std::string& keep) {
+    const auto result = files.ReplaceWithHardLink(testing::ScannedNow(dup), testing::ScannedNow(keep), false, kToken);
+    EXPECT_FALSE(result);
+    return result ? std::optional<StayReason>() : result.error().stay;
+  };
+  EXPECT_EQ(refusal(duplicate, duplicate), StayReason::SameFile);
+  ASSERT_EQ(::chmod(duplicate.c_str(), 0600), 0);
+  EXPECT_EQ(refusal(duplicate, kept), StayReason::OtherOwnerOrMode);
+  ASSERT_EQ(::chmod(duplicate.c_str(), 0640), 0);
+
+  const ScannedFile scanned = testing::ScannedNow(duplicate);
+  tree.write("b/photo.jpg", "changed");
+  auto result = files.ReplaceWithHardLink(scanned, testing::ScannedNow(kept), false, kToken);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().stay, StayReason::ChangedSinceScan);
+  std::filesystem::remove(duplicate);
+  result = files.ReplaceWithHardLink(scanned, testing::ScannedNow(kept), false, kToken);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().stay, StayReason::NoLongerThere);
+  EXPECT_EQ(StatOf(kept).st_nlink, 1u);
+}
+
+TEST(PosixFileOperationsOnlyTest, AMoveToAnotherFileSystemAndBackAndALinkThatCantCrossIt) {
+  if (::getuid() != 0) GTEST_SKIP() << "mounting needs root";
+  testing::TempTree tree;
+  PosixFileOperations files;
+  const std::string top = tree.mkdir("mnt");
+  if (::mount("veltrix-test", top.c_str(), "tmpfs", 0, nullptr) != 0) GTEST_SKIP() << std::strerror(errno);
+  struct Unmount {
+    std::string top;
+    ~Unmount() { ::umount2(top.c_str(), MNT_DETACH); }
+  } unmount{top};
+
+  const std::string original = tree.write("d/report.pdf", "the report");
+  ASSERT_EQ(::chmod(original.c_str(), 0604), 0);
+  const struct stat before = StatOf(original);
+  const std::string target = top + "/report.pdf";
+  const auto moved = files.MoveFile(testing::ScannedNow(original), target, kToken);
+  ASSERT_TRUE(moved) << moved.error().doing << ": " << moved.error().SystemText();
+  EXPECT_NE(moved->id.device, static_cast<std::uint64_t>(before.st_dev));
+  const auto back = files.MoveFile(testing::ScannedNow(target), original, "fedcba9876543210");
+  ASSERT_TRUE(back);
+  const struct stat after = StatOf(original);
+  EXPECT_EQ(testing::readFile(original), "the report");
+  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(PrivateNamesBelow(tree.root()), std::vector<std::string>{});
+
+  const std::string other = tree.write("mnt/report.pdf", "the report");
+  ASSERT_EQ(::chmod(other.c_str(), 0604), 0);
+  const auto linked = files.ReplaceWithHardLink(testing::ScannedNow(other), testing::ScannedNow(original), false, kToken);
+  ASSERT_FALSE(linked);
+  EXPECT_EQ(linked.error().stay, StayReason::OtherFileSystem);
+}
+
+TEST(PosixFileOperationsOnlyTest, SharingExtentsWorksOrSaysTheFileSystemCantAndChangesNothing) {
+  testing::TempTree tree;
+  PosixFileOperations files;
+  const std::string kept = tree.write("a/photo.jpg", std::string(8192, 'p'));
+  const std::string duplicate = tree.write("b/photo.jpg", std::string(8192, 'p'));
+  const auto shared = files.ShareExtents(testing::ScannedNow(duplicate), testing::ScannedNow(kept), false);
+  if (!shared) {
+    EXPECT_EQ(shared.error().code, EOPNOTSUPP);
+    EXPECT_EQ(shared.error().path, duplicate);
+  }
+  EXPECT_EQ(testing::readFile(duplicate), std::string(8192, 'p'));
+  EXPECT_NE(StatOf(duplicate).st_ino, StatOf(kept).st_ino);
 }
 
 TEST(TemporaryName, NeverPushesANameOverNameMax) {

@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/posix/PosixFileOperations.h"
 #include "platform/posix/PosixTrash.h"
 #include "scan/DuplicateScanner.h"
 #include "scan/ScanTestSupport.h"
+#include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 
 namespace veltrix::platform {
@@ -43,21 +45,42 @@ class ScannedFileActions : public ::testing::Test {
     ASSERT_TRUE(record.known());
   }
 
-  /// Runs the action on the scanned file; true when it reports success.
-  bool Run(Act act) {
+  /// What an action came to: success, or the reason the file stayed (none
+  /// for a failure, and for the actions that only say yes or no).
+  struct Outcome {
+    bool ok = false;
+    std::optional<StayReason> stay;
+  };
+
+  static Outcome From(const FsError& error) { return {false, error.stay}; }
+
+  /// Runs the action on the scanned file.
+  Outcome Run(Act act) {
     const ScannedFile file{scanned, record};
+    constexpr const char* token = "0123456789abcdef";
     switch (act) {
-      case Act::Delete: return files.RemoveFile(file);
-      case Act::Trash: return trash.MoveToTrash(file);
-      case Act::Move: return files.MoveFile(file, target + "photo.jpg");
-      case Act::MoveByCopy:
-        files.SetMoveByCopy(true);
-        return files.MoveFile(file, target + "photo.jpg");
-      case Act::Copy: return files.CopyFile(file, target + "photo.jpg");
-      case Act::Rename: return files.RenameFile(file, tree.path("t/b/renamed.jpg"));
+      case Act::Delete: {
+        const auto result = files.RemoveFile(file, token);
+        return result ? Outcome{true, {}} : From(result.error());
+      }
+      case Act::Trash: {
+        const auto result = trash.MoveToTrash(file, token);
+        return result ? Outcome{true, {}} : From(result.error());
+      }
+      case Act::Move:
+      case Act::MoveByCopy: {
+        files.SetMoveByCopy(act == Act::MoveByCopy);
+        const auto result = files.MoveFile(file, target + "photo.jpg", token);
+        return result ? Outcome{true, {}} : From(result.error());
+      }
+      case Act::Copy: return {files.CopyFile(file, target + "photo.jpg"), {}};
+      case Act::Rename: return {files.RenameFile(file, tree.path("t/b/renamed.jpg")), {}};
     }
-    return false;
+    return {};
   }
+
+  /// The actions that say why a file stays.
+  static bool Reports(Act act) { return act != Act::Copy && act != Act::Rename; }
 
   void ExpectUntouched() {
     EXPECT_EQ(testing::readFile(kept), "the only picture");
@@ -66,6 +89,8 @@ class ScannedFileActions : public ::testing::Test {
   }
 
   testing::TempTree tree;
+  // A trash of this test's own: what one test trashes is not in the next one's trash.
+  testing::ScopedEnv dataHome{"XDG_DATA_HOME", tree.path("data")};
   std::string kept, scanned, outside, target;
   ScanRecord record;
   PosixFileOperations files;
@@ -75,21 +100,25 @@ class ScannedFileActions : public ::testing::Test {
 class EveryAction : public ScannedFileActions, public ::testing::WithParamInterface<ActCase> {};
 
 TEST_P(EveryAction, WorksOnTheScannedFile) {
-  ASSERT_TRUE(Run(GetParam().act));
+  ASSERT_TRUE(Run(GetParam().act).ok);
   EXPECT_EQ(testing::readFile(kept), "the only picture");
 }
 
 TEST_P(EveryAction, RefusesWhenTheFolderBecameALinkToTheKeptCopy) {
   fs::remove_all(tree.path("t/b"));
   fs::create_directory_symlink("a", tree.path("t/b"));
-  EXPECT_FALSE(Run(GetParam().act));
+  const Outcome outcome = Run(GetParam().act);
+  EXPECT_FALSE(outcome.ok);
+  if (Reports(GetParam().act)) {
+    EXPECT_EQ(outcome.stay, StayReason::ChangedSinceScan);  // a skip, not a failure
+  }
   ExpectUntouched();
 }
 
 TEST_P(EveryAction, RefusesWhenTheFolderBecameALinkOutsideTheTree) {
   fs::remove_all(tree.path("t/b"));
   fs::create_directory_symlink("../outside", tree.path("t/b"));
-  EXPECT_FALSE(Run(GetParam().act));
+  EXPECT_FALSE(Run(GetParam().act).ok);
   ExpectUntouched();
 }
 
@@ -98,7 +127,11 @@ TEST_P(EveryAction, RefusesWhenTheSearchFolderItselfIsNowAnotherFolder) {
   fs::create_directory_symlink("outside", tree.path("t"));
   fs::create_directory(tree.path("outside/b"));
   tree.write("outside/b/photo.jpg", "the only picture");
-  EXPECT_FALSE(Run(GetParam().act));
+  const Outcome outcome = Run(GetParam().act);
+  EXPECT_FALSE(outcome.ok);
+  if (Reports(GetParam().act)) {
+    EXPECT_EQ(outcome.stay, StayReason::ChangedSinceScan);
+  }
   EXPECT_EQ(testing::readFile(tree.path("outside/b/photo.jpg")), "the only picture");
   EXPECT_FALSE(fs::exists(target + "photo.jpg"));
 }
@@ -127,7 +160,11 @@ TEST_P(RemovingActions, ADifferentFileRenamedOntoTheNameBetweenCheckAndActStaysI
   Swap swap{scanned, intruder};
   files.SetBetweenCheckAndAct(&Swap::Run, &swap);
   trash.SetBetweenCheckAndAct(&Swap::Run, &swap);
-  EXPECT_FALSE(Run(GetParam().act));
+  const Outcome outcome = Run(GetParam().act);
+  EXPECT_FALSE(outcome.ok);
+  if (Reports(GetParam().act)) {
+    EXPECT_EQ(outcome.stay, StayReason::ChangedSinceScan);
+  }
   EXPECT_EQ(testing::readFile(scanned), "the only picture");  // the intruder, in place
   EXPECT_TRUE(fs::exists(scanned + ".moved-away"));
   EXPECT_FALSE(fs::exists(target + "photo.jpg"));

@@ -244,7 +244,9 @@ TEST_F(PosixTrashTest, FiveThousandFilesOfOneNameAllReachTheTrash) {
   }
   EXPECT_EQ(entries.count("changelog.Debian.gz.10"), 0u);
   for (const std::string& entry : entries) {
-    if (entry.rfind(name, 0) != 0) EXPECT_EQ(paths::NameExtension(entry), ".gz") << entry;
+    if (entry.rfind(name, 0) != 0) {
+      EXPECT_EQ(paths::NameExtension(entry), ".gz") << entry;
+    }
   }
 }
 
@@ -466,6 +468,15 @@ TEST_P(OtherMountTest, TheFileGoesToItsMountsTrashWithAPathRelativeToTheTop) {
   EXPECT_EQ(InfoValue(trashFolder + "/info/x 1.txt.trashinfo", "Path"), "sub%20dir/x%201.txt");
   EXPECT_EQ(fs::status(trashFolder).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_TRUE(HomeTrashIsEmpty());
+
+  // And back from that trash.
+  struct stat inTrash {};
+  ASSERT_EQ(::lstat(trashedAs.c_str(), &inTrash), 0);
+  const auto restored = trash.RestoreFromTrash(trashedAs, StampOf(inTrash), file);
+  ASSERT_TRUE(restored) << restored.error().doing << ": " << restored.error().SystemText();
+  EXPECT_EQ(testing::readFile(file), "on the mount");
+  EXPECT_FALSE(fs::exists(trashedAs));
+  EXPECT_FALSE(fs::exists(trashFolder + "/info/x 1.txt.trashinfo"));
 }
 
 void MakeStickyTrash(const std::string& folder) {

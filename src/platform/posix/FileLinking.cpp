@@ -105,7 +105,7 @@ FsResult<LinkDone> LinkToKeeper(const ScannedFile& duplicate, const ScannedFile&
     done.bytesFreed = dup->st.st_nlink == 1 ? dup->st.st_size : 0;
     return done;
   }
-  const std::string temporary = token.empty() ? PrivateName("linking") : PrivateName("linking", token);
+  const std::string temporary = PrivateNameOf("linking", token);
   if (temporary.empty()) return FsError::System(EINVAL, "naming the link of", path);
 
   const int folder = dup->at.folder.fd();
@@ -214,7 +214,7 @@ FsResult<FileStamp> GiveOwnCopy(const std::string& path, const FileStamp& linked
   const std::string folderPath = paths::GetFolderPart(path);
   const std::string name = paths::GetFileNamePart(path);
   if (folderPath.empty() || !IsBareName(name)) return FsError::System(EINVAL, kRestoring, path);
-  const std::string temporary = PrivateName("copying", token);
+  const std::string temporary = PrivateNameOf("copying", token);
   if (temporary.empty()) return FsError::System(EINVAL, "naming the copy of", path);
   const FolderHandle folder = FolderHandle::OpenNamed(folderPath);
   if (!folder.valid()) {

@@ -72,6 +72,10 @@ std::string PrivateName(std::string_view purpose, std::string_view token) {
   return fmt::format(".veltrix-{}-{}", purpose, token);
 }
 
+std::string PrivateNameOf(std::string_view purpose, std::string_view token) {
+  return token.empty() ? PrivateName(purpose) : PrivateName(purpose, token);
+}
+
 FileDescriptor CreateTemporaryAt(int folderFd, std::string_view name, mode_t mode, std::string& created) {
   thread_local std::mt19937 random{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -36,6 +36,11 @@ std::string PrivateName(std::string_view purpose);
 /// a file name (see IsUsableToken).
 std::string PrivateName(std::string_view purpose, std::string_view token);
 
+/// The private name of an act: PrivateName(purpose, token), or with no
+/// token (an act no journal announced), a fresh random one. Empty when the
+/// token is not usable.
+std::string PrivateNameOf(std::string_view purpose, std::string_view token);
+
 /// True when `token` is 1 to 64 letters, digits, "-" or "_": a tag that can
 /// stand in a file name as it is.
 bool IsUsableToken(std::string_view token);

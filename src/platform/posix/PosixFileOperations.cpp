@@ -140,7 +140,7 @@ FsStatus PosixFileOperations::RemoveReached(const ReachedFile& reached, const Fi
                                             std::string_view path, std::string_view token) {
   const std::string fullPath(path);
   const int folder = reached.folder.fd();
-  const std::string claimed = token.empty() ? PrivateName("removing") : PrivateName("removing", token);
+  const std::string claimed = PrivateNameOf("removing", token);
   if (claimed.empty()) return FsError::System(EINVAL, "naming the claim of", fullPath);
   // Claim the name first: whatever is renamed onto it afterwards stays.
   if (!RenameNoReplaceAt(folder, reached.name, folder, claimed, linkOnly_)) {
@@ -198,7 +198,7 @@ FsResult<FileStamp> PosixFileOperations::Relocate(const ScannedFile& source, con
                                                   bool allowCopy, std::string_view token) {
   const std::string path(source.path);
   if (target.empty()) return FsError::System(EINVAL, kMoving, path);
-  if (allowCopy && !IsUsableToken(token)) return FsError::System(EINVAL, "naming the copy of", path);
+  if (!token.empty() && !IsUsableToken(token)) return FsError::System(EINVAL, "naming the copy of", path);
   const auto reached = ReachFolder(source);
   if (!reached) return ReachFailure(errno, kMoving, path);
   if (!IsBareName(reached->name)) return FsError::System(EINVAL, kMoving, path);
@@ -235,7 +235,8 @@ FsResult<FileStamp> PosixFileOperations::MoveByCopy(const ScannedFile& source, c
     if (errno == ESTALE || errno == ELOOP) return FsError::Stays(StayReason::ChangedSinceScan, path);
     return FsError::System(errno, "reading", path);
   }
-  const std::string temporaryName = PrivateName("copying", token);
+  const std::string temporaryName = PrivateNameOf("copying", token);
+  if (temporaryName.empty()) return FsError::System(EINVAL, "naming the copy of", path);
   FileDescriptor out = CreateNewAt(targetFolder, temporaryName);
   if (!out.valid()) return FsError::System(errno, "copying", target);
   const auto copy = CopyInto(in.get(), st, targetFolder, std::move(out), temporaryName, targetName, linkOnly_);

@@ -145,7 +145,6 @@ InFlightOutcome ResolveMove(const std::string& from, const std::string& to, cons
   const std::string copying = PrivateName("copying", token);
   auto sourceSt = Entry(sourceFolder, source ? source->name : std::string());
   auto claimedSt = Entry(sourceFolder, claimed);
-  const auto targetSt = Entry(targetFolder, target ? target->name : std::string());
   const auto copySt = Entry(targetFolder, copying);
   std::string earlier;
 
@@ -164,6 +163,9 @@ InFlightOutcome ResolveMove(const std::string& from, const std::string& to, cons
     }
     earlier = "removed an unfinished copy";
   }
+  // Looked at after the copy went: a copy put in place by link and unlink
+  // had two names until then.
+  const auto targetSt = Entry(targetFolder, target ? target->name : std::string());
   if (claimedSt) {
     // Moved by copy, the source claimed for removal: when the copy at the
     // target holds the same bytes, the move is finished.
@@ -346,8 +348,9 @@ InFlightOutcome ResolveTrash(const InFlightAct& act) {
   if (home) {
     if (auto found = search(*home)) return WithEarlier(std::move(*found), earlier);
   }
-  // The mount's own trash (also for a bind mount of the home trash's device).
-  if (place) {
+  // The mount's own trash (also for a bind mount of the home trash's
+  // device); not made just to look, when the file is in its place anyway.
+  if (place && (!home || !inPlace)) {
     if (const auto mount = MountTrashFor(*place); mount && (!home || mount->root != home->root)) {
       if (auto found = search(*mount)) return WithEarlier(std::move(*found), earlier);
     }
