@@ -35,8 +35,11 @@ StepResult FromError(std::string path, const platform::FsError& error, bool from
   result.outcome = StepOutcome::Failed;
   result.path = std::move(path);
   result.error = error.code;
-  result.reason = error.code != 0 ? error.SystemText() : "it could not be done";
-  if (!error.doing.empty() && error.code != 0) result.reason = error.doing + ": " + result.reason;
+  if (error.code == 0) {
+    result.reason = error.doing.empty() ? "it could not be done" : error.doing;
+  } else {
+    result.reason = error.doing.empty() ? error.SystemText() : error.doing + ": " + error.SystemText();
+  }
   return result;
 }
 

@@ -32,9 +32,10 @@ enum class StayReason {
   NothingToRestore,    // undo: a delete or a reflink leaves nothing to put back
 };
 
-/// A failed operation: the error number (0 when it was a refusal), what was
-/// being done ("moving to the trash") and the path it was done to; `stay`
-/// when the file was left alone on purpose.
+/// A failed operation: the error number, what was being done ("moving to
+/// the trash") and the path it was done to; `stay` when the file was left
+/// alone on purpose. With no error number and no `stay`, `doing` is the
+/// whole reason in words (Refused).
 struct FsError {
   int code = 0;
   std::string doing;
@@ -46,6 +47,11 @@ struct FsError {
   }
   static FsError Stays(StayReason reason, std::string path = {}) {
     return {0, {}, std::move(path), reason};
+  }
+  /// An operation the system can't do here, said in full words; nothing
+  /// was changed.
+  static FsError Refused(std::string words, std::string path) {
+    return {0, std::move(words), std::move(path), std::nullopt};
   }
   /// The system's words for `code` ("Permission denied"); for a refusal, "".
   std::string SystemText() const { return code != 0 ? std::strerror(code) : std::string(); }

@@ -24,6 +24,7 @@
 #include "CliRun.h"
 #include "scan/ContentComparison.h"
 #include "scan/ScanSettings.h"
+#include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -331,22 +332,28 @@ TEST(CliActions, FilesEditedAfterTheListAreNoDuplicatesAndStayEvenWhenTheLastCop
 TEST(CliActions, ALastCopyStaysUnlessAllowedAndThenTheLogNamesNoKeeper) {
   TempTree tree;
   TempTree scratch;
-  WriteTwoGroups(tree);
+  for (const char* name : {"h/1.bin", "h/2.bin", "h/3.bin"}) tree.write(name, "other words");
   const std::string list = scratch.path("list.txt");
   ASSERT_EQ(RunCli(scratch, {"-r", "-o", list, tree.folder()}).status, 0);
-  fs::remove(tree.path("h/1.bin"));  // the kept copy is gone: 2.bin is the last one
+  tree.write("h/1.bin", "OTHER words");  // the keeper edited: 2 and 3 are the last copies
 
   const CliRun run = RunCli(scratch, {"--from", list, "--delete"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(readFile(tree.path("h/2.bin")), "other words");
+  // One of them stays, and is the copy the other keeps.
   EXPECT_THAT(run.out, HasSubstr("skip " + tree.path("h/2.bin") + ": the last remaining copy\n"));
+  EXPECT_THAT(run.out, HasSubstr("delete " + tree.path("h/3.bin") + " (keeps " + tree.path("h/2.bin") + ")\n"));
+  EXPECT_EQ(readFile(tree.path("h/2.bin")), "other words");
 
+  // Allowed, the last copies go too.
+  tree.write("h/3.bin", "other words");
   const std::size_t logBefore = LogEntries().size();
   const CliRun allowed = RunCli(scratch, {"--from", list, "--delete", "--allow-last-copy"});
   EXPECT_FALSE(fs::exists(tree.path("h/2.bin")));
-  EXPECT_THAT(allowed.out, HasSubstr("delete " + tree.path("h/2.bin") + " (the last copy)\n"));
+  EXPECT_FALSE(fs::exists(tree.path("h/3.bin")));
+  EXPECT_THAT(allowed.out, HasSubstr("delete " + tree.path("h/3.bin") + " (the last copy)\n"));
+  EXPECT_EQ(readFile(tree.path("h/1.bin")), "OTHER words");
   const auto log = LogEntries();
-  ASSERT_EQ(log.size(), logBefore + 1);
+  ASSERT_EQ(log.size(), logBefore + 2);
   EXPECT_EQ(log.back()["keeper"], "");
 }
 
@@ -583,12 +590,24 @@ TEST(CliActions, BadActionInputGivesOneLineStatusTwoAndChangesNothing) {
 
 // ---- Undo, the journal and write protection ----
 
+/// Snapshot's files alone: a folder's own time changes as names leave and return.
+std::map<std::string, std::string> FilesOf(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& [path, what] : Snapshot(root)) {
+    if (what.rfind("<dir>", 0) != 0) files[path] = what;
+  }
+  return files;
+}
+
 TEST(CliActions, RunsAreListedAndUndoPutsEveryFileBackOnce) {
   TempTree tree;
   TempTree scratch;
+  // A journal and a trash of this test's own: undo takes the latest run.
+  veltrix::testing::ScopedEnv data("VELTRIX_DATA_DIR", scratch.mkdir("data") + "/");
+  veltrix::testing::ScopedEnv xdg("XDG_DATA_HOME", scratch.mkdir("xdg"));
   WriteTwoGroups(tree);
   fs::permissions(tree.path("g/c.txt"), fs::perms::owner_read | fs::perms::owner_write);
-  const auto before = Snapshot(tree.folder());
+  const auto before = FilesOf(tree.folder());
   const CliRun trashed = RunCli(scratch, {"-r", "--trash", tree.folder()});
   ASSERT_EQ(trashed.status, 0) << trashed.err;
   ASSERT_FALSE(fs::exists(tree.path("g/c.txt")));
@@ -602,7 +621,7 @@ TEST(CliActions, RunsAreListedAndUndoPutsEveryFileBackOnce) {
   EXPECT_THAT(undone.out, HasSubstr("restore " + tree.path("g/c.txt") + " (from "));
   EXPECT_THAT(undone.err, HasSubstr("3 files restored"));
   // Content, time and permissions as they were (the inode too: the trash is a rename).
-  EXPECT_EQ(Snapshot(tree.folder()), before);
+  EXPECT_EQ(FilesOf(tree.folder()), before);
   EXPECT_EQ(fs::status(tree.path("g/c.txt")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_THAT(RunCli(scratch, {"--runs"}).out, HasSubstr("(undone)"));
 
@@ -616,8 +635,11 @@ TEST(CliActions, UndoOfAMoveAndOfAHardLinkRestoresEachName) {
     SCOPED_TRACE(method);
     TempTree tree;
     TempTree scratch;
+    // A journal and a trash of this test's own: undo takes the latest run.
+    veltrix::testing::ScopedEnv data("VELTRIX_DATA_DIR", scratch.mkdir("data") + "/");
+    veltrix::testing::ScopedEnv xdg("XDG_DATA_HOME", scratch.mkdir("xdg"));
     WriteTwoGroups(tree);
-    const auto before = Snapshot(tree.folder());
+    const auto before = FilesOf(tree.folder());
     std::vector<std::string> args{"-r"};
     if (method == "move") {
       args.insert(args.end(), {"--move-to", scratch.path("moved")});
@@ -628,7 +650,7 @@ TEST(CliActions, UndoOfAMoveAndOfAHardLinkRestoresEachName) {
     ASSERT_EQ(RunCli(scratch, args).status, 0);
     const CliRun undone = RunCli(scratch, {"--undo"});
     EXPECT_EQ(undone.status, 0) << undone.out << undone.err;
-    const auto after = Snapshot(tree.folder());
+    const auto after = FilesOf(tree.folder());
     ASSERT_EQ(after.size(), before.size());
     for (const auto& [path, was] : before) {
       // Content and time come back; a link's undo makes a new inode.
@@ -662,6 +684,9 @@ TEST(CliActions, DeleteSkipsAWriteProtectedFileInTheWindowsWordsUnlessForced) {
 TEST(CliActions, AnActCutShortIsPutBackAtTheNextStart) {
   TempTree tree;
   TempTree scratch;
+  // A journal and a trash of this test's own: undo takes the latest run.
+  veltrix::testing::ScopedEnv data("VELTRIX_DATA_DIR", scratch.mkdir("data") + "/");
+  veltrix::testing::ScopedEnv xdg("XDG_DATA_HOME", scratch.mkdir("xdg"));
   const std::string kept = tree.write("a/kept.txt", "same");
   const std::string duplicate = tree.write("b/dup.txt", "same");
   struct stat st {};

@@ -31,6 +31,7 @@
 #include "platform/RecordingPlatform.h"
 #include "platform/posix/PosixFileOperations.h"
 #include "platform/posix/PosixTrash.h"
+#include "platform/qt/QtYielder.h"
 #include "platform/ScriptedDialogs.h"
 #include "results/ResultRow.h"
 #include "scan/DuplicateScanner.h"
@@ -109,7 +110,7 @@ class Step3PanelTest : public ::testing::Test {
   platform::PosixFileOperations files;
   platform::PosixTrash trash;
   platform::RecordingShell shell;
-  platform::NullYielder yielder;
+  platform::QtYielder yielder;
   actions::Journal journal{data.folder()};
   settings::SettingsStore store{""};
   settings::SettingsModel settingsModel{store};
@@ -244,7 +245,7 @@ TEST_F(Step3PanelTest, ManageMenuHasEveryEntryWithItsCaption) {
                                 "-", "Select All", "Select None", "Select All Duplicates",
                                 "Select Duplicates Keeping", "Clear Resolved Duplicates from the list", "-", "Export All Duplicates List to",
                                 "-", "Copy Selected Files to Folder", "Move Selected Files to Folder",
-                                "Delete Selected Files"}));
+                                "Delete Selected Files", "-", "Undo Last Removal"}));
   auto* exportMenu = menu->findChild<QMenu*>("mnuExportSelectedFile");
   ASSERT_NE(exportMenu, nullptr);
   ASSERT_EQ(exportMenu->actions().size(), 2);

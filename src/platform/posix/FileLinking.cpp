@@ -191,13 +191,15 @@ FsResult<LinkDone> ShareKeepersExtents(const ScannedFile& duplicate, const Scann
       error = -range->info[0].status;
     }
     if (error == EOPNOTSUPP || error == ENOTTY || error == ENOSYS || (error == EINVAL && offset == 0)) {
-      // This file system can't share extents (btrfs and xfs made with reflink can).
-      return FsError::System(EOPNOTSUPP, kSharing, path);
+      return FsError::Refused(
+          "this file system can't share extents (FIDEDUPERANGE; btrfs and xfs made with reflink can); "
+          "nothing was changed",
+          path);
     }
     if (error != 0) return FsError::System(error, kSharing, path);
     if (range->info[0].status == FILE_DEDUPE_RANGE_DIFFERS) {
-      // The kernel found the contents differ; nothing was changed.
-      return FsError::Stays(StayReason::ChangedSinceScan, path);
+      // The kernel compared the bytes itself and found them different.
+      return FsError::Stays(StayReason::NotDuplicate, path);
     }
     if (dryRun) break;
     if (range->info[0].bytes_deduped == 0) return FsError::System(EIO, "sharing extents (the kernel shared nothing)", path);

@@ -244,7 +244,8 @@ FsResult<FileStamp> PosixFileOperations::MoveByCopy(const ScannedFile& source, c
     if (errno == ESTALE) return FsError::Stays(StayReason::ChangedSinceScan, path);
     return FsError::System(errno, errno == EEXIST ? kMoving : "copying", errno == EEXIST ? target : path);
   }
-  FsStatus removed = RemoveReached(from, stamp, path, token);
+  // Through RemoveFile, so the source is claimed and checked like any removal.
+  FsStatus removed = RemoveFile(source, token);
   if (removed.ok()) return *copy;
   // The source stays, so the move did not happen: our copy goes again.
   if (const auto placed = StatAt(targetFolder, targetName); placed && StampOf(*placed).id == copy->id) {
