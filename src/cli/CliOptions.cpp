@@ -71,6 +71,25 @@ bool ResolveFolder(const std::string& given, std::string& folder, std::string& e
   return true;
 }
 
+/// "--exclude", or "-1" for an option with a short name only.
+std::string OptionName(const CLI::Option& option) {
+  if (!option.get_lnames().empty()) return "--" + option.get_lnames().front();
+  return option.get_snames().empty() ? option.get_name() : "-" + option.get_snames().front();
+}
+
+/// The first argument such as "--exclude=": an option given an empty value
+/// with "=", which CLI11 would fill from the next argument instead.
+std::string EmptyEqualsValue(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg.starts_with("--") && arg.size() > 3 && arg.back() == '=' && arg.find('=') == arg.size() - 1) {
+      return std::string(arg.substr(0, arg.size() - 1));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::optional<std::int64_t> ParseSizeArgument(const std::string& text) {
@@ -241,6 +260,12 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   app.set_version_flag("--version", std::string("veltrix-cli ") + VELTRIX_VERSION, "output version information and exit")
       ->group(otherGroup);
 
+  if (const std::string option = EmptyEqualsValue(argc, argv); !option.empty()) {
+    std::cerr << "veltrix-cli: an empty value was given for " << option << "\n";
+    result.kind = ParseResult::Kind::Exit;
+    result.exitCode = 2;
+    return result;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -269,7 +294,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     for (const CLI::Option* option : app.get_options()) {
       if (option->count() > 0 && (option->get_group() == scanGroup || option->get_group().empty()) &&
           option->nonpositional()) {
-        return fail(option->get_name() + " shapes a scan; --from reads the groups from a list instead");
+        return fail(OptionName(*option) + " shapes a scan; --from reads the groups from a list instead");
       }
     }
   }
@@ -300,7 +325,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                                            std::tuple{maxSizeOption, &maxSize, &filters.maxSize}}) {
     if (option->count() == 0) continue;
     const std::optional<std::int64_t> bytes = ParseSizeArgument(*text);
-    if (!bytes) return fail(option->get_name() + ": not a size: '" + *text + "' (bytes, or a number with K, M, G or T)");
+    if (!bytes) return fail(OptionName(*option) + ": not a size: '" + *text + "' (bytes, or a number with K, M, G or T)");
     *size = *bytes;
   }
   if (filters.maxSize >= 0 && filters.maxSize < settings.minSize) {

@@ -178,7 +178,8 @@ class Filters : public ::testing::Test {
     EXPECT_EQ(result.status, 0) << result.err;
     std::vector<std::string> files;
     if (result.status != 0) return files;
-    for (const auto& group : nlohmann::json::parse(result.out)["groups"]) {
+    const nlohmann::json document = nlohmann::json::parse(result.out);
+    for (const auto& group : document["groups"]) {
       for (const auto& file : group["files"]) files.push_back(file["path"].get<std::string>().substr(tree.folder().size()));
     }
     std::sort(files.begin(), files.end());
@@ -270,7 +271,8 @@ TEST(CliRefusals, EachGetsOneLineAndStatusTwoAndNothingChanges) {
       {{"--from", list, "--trash", "-a", "low"}, "--accuracy shapes a scan"},
       {{"--from", list, "--trash", "--walk-only"}, "--walk-only shapes a scan"},
       {{""}, "an empty folder name was given for FOLDER"},
-      {{"--exclude=", t}, "an empty folder name was given for --exclude"},
+      {{"--exclude=", t}, "an empty value was given for --exclude"},
+      {{"-x", "", t}, "an empty folder name was given for --exclude"},
       {{"-r", "-x", t, t}, "covers the search folder"},
       {{"-r", "-x", tree.path("link-to-t"), t}, "covers the search folder"},
       {{"-r", "-x", tree.folder(), t}, "covers the search folder"},
@@ -307,7 +309,6 @@ TEST(CliRefusals, AnOutputFolderThatCantBeWrittenIsKnownBeforeTheScan) {
   const std::string locked = scratch.mkdir("locked");
   ::chmod(locked.c_str(), 0555);
   const CliRun run = RunCli(scratch, {"-o", locked + "/list.txt", tree.folder()});
-  const CliRun move = RunCli(scratch, {"--move-to", locked + "/dups", "--trash", tree.folder()});
   const CliRun moveAlone = RunCli(scratch, {"--move-to", locked + "/dups", tree.folder()});
   ::chmod(locked.c_str(), 0755);
   EXPECT_EQ(run.status, 2);
