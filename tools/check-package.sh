@@ -58,7 +58,9 @@ expect() {  # expect DEB_LABEL PATH...; the paths are checked against the named 
   shift
   local -n listed="$label"
   for file in "$@"; do
-    printf '%s\n' "${listed[@]}" | grep -qxF "$file" || fail "the package's contents ($label) lack $file"
+    # A here-string, not a pipe: grep -q stops at the first match, and the
+    # writer's SIGPIPE would fail the pipe under pipefail.
+    grep -qxF "$file" <<<"$(printf '%s\n' "${listed[@]}")" || fail "the package's contents ($label) lack $file"
   done
 }
 expect cli_paths /usr/bin/veltrix-cli /usr/share/man/man1/veltrix-cli.1.gz \
@@ -69,7 +71,7 @@ expect gui_paths /usr/bin/veltrix "/usr/share/applications/$id.desktop" \
   "/usr/share/icons/hicolor/scalable/apps/$id.svg" "/usr/share/metainfo/$id.metainfo.xml" \
   /usr/share/man/man1/veltrix.1.gz /usr/share/doc/veltrix/guide.html \
   /usr/share/doc/veltrix/copyright /usr/share/doc/veltrix/changelog.Debian.gz
-if printf '%s\n' "${cli_paths[@]}" | grep -q '^/usr/bin/veltrix$'; then fail "veltrix-cli holds the window"; fi
+if grep -qx '/usr/bin/veltrix' <<<"$(printf '%s\n' "${cli_paths[@]}")"; then fail "veltrix-cli holds the window"; fi
 
 # ---- No Qt in veltrix-cli ---------------------------------------------------------
 unpacked="$(mktemp -d)"
@@ -85,7 +87,7 @@ zcat "$unpacked/usr/share/doc/veltrix-cli/changelog.Debian.gz" | head -1 | grep 
 # ---- lintian ------------------------------------------------------------------
 command -v lintian >/dev/null || fail "lintian is missing (tools/install-deps.sh installs it)"
 # Errors and hardening warnings fail the check; every other tag is shown.
-lintian_out="$(lintian --no-tag-display-limit "$cli_deb" "$gui_deb" 2>&1 || true)"
+lintian_out="$(lintian --tag-display-limit 0 "$cli_deb" "$gui_deb" 2>&1 || true)"
 [[ -z "$lintian_out" ]] || echo "$lintian_out"
 if grep -q '^E: ' <<<"$lintian_out"; then fail "lintian reports errors"; fi
 if grep -q 'hardening-' <<<"$lintian_out"; then fail "lintian reports missing hardening"; fi
