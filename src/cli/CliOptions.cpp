@@ -201,7 +201,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                "each path followed by a NUL, each group by one more NUL; no headers")
       ->excludes(json)
       ->group(outputGroup);
-  app.add_option("-o,--output", options.outputFile,
+  auto* outputOption = app.add_option("-o,--output", options.outputFile,
                  "write the list to FILE instead of standard output ('-': standard output)")
       ->type_name("FILE")
       ->group(outputGroup);
@@ -304,6 +304,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
       if (folder.empty()) return fail(std::string("an empty folder name was given for ") + what);
     }
   }
+  if (outputOption->count() > 0 && options.outputFile.empty()) return fail("an empty file name was given for --output");
+  if (fromOption->count() > 0 && options.fromList.empty()) return fail("an empty file name was given for --from");
 
   const formats::FormatCategory* category = formats::FindCategory(format);
   if (category == nullptr) return fail("unknown format category '" + format + "' (use " + FormatNames() + " or 0-9)");

@@ -273,6 +273,8 @@ TEST(CliRefusals, EachGetsOneLineAndStatusTwoAndNothingChanges) {
       {{""}, "an empty folder name was given for FOLDER"},
       {{"--exclude=", t}, "an empty value was given for --exclude"},
       {{"-x", "", t}, "an empty folder name was given for --exclude"},
+      {{"-o", "", t}, "an empty file name was given for --output"},
+      {{"--from", "", "--trash"}, "an empty file name was given for --from"},
       {{"-r", "-x", t, t}, "covers the search folder"},
       {{"-r", "-x", tree.path("link-to-t"), t}, "covers the search folder"},
       {{"-r", "-x", tree.folder(), t}, "covers the search folder"},
