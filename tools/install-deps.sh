@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Veltrix needs to build, test, package and run.
 # dpkg-dev and file let CPack compute the package's Depends (dpkg-shlibdeps);
-# help2man writes the manual pages; the last three check the package.
+# help2man writes the manual pages; appstream, desktop-file-utils and lintian
+# check the packages; fish checks its completions.
 # Run as root (or through sudo).
 set -euo pipefail
 
@@ -12,7 +13,7 @@ packages=(
   libxxhash-dev libcli11-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   btrfs-progs
-  dpkg-dev file help2man man-db appstream desktop-file-utils
+  dpkg-dev file help2man man-db appstream desktop-file-utils lintian fish
 )
 
 missing=()

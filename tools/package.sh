@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package (veltrix_VERSION_ARCH.deb) with CPack into
+# Builds the Debian packages (veltrix-cli_VERSION_ARCH.deb, the command line
+# without Qt, and veltrix_VERSION_ARCH.deb, the window) with CPack into
 # build/package/ (or $VELTRIX_BUILD_DIR/package/). Installs what is needed and
 # builds first; on a built tree only CPack runs. Run as root from a clone.
 set -euo pipefail
@@ -11,6 +12,6 @@ build_dir="${VELTRIX_BUILD_DIR:-build}"
 for tool in dpkg-shlibdeps file; do
   command -v "$tool" >/dev/null || { echo "package: $tool is missing (tools/install-deps.sh installs it)" >&2; exit 1; }
 done
-rm -f "$build_dir"/package/veltrix_*.deb
+rm -f "$build_dir"/package/veltrix_*.deb "$build_dir"/package/veltrix-cli_*.deb
 (cd "$build_dir" && cpack -G DEB)
-echo "Package: $(ls "$build_dir"/package/veltrix_*.deb)"
+echo "Packages:" "$build_dir"/package/veltrix-cli_*.deb "$build_dir"/package/veltrix_*.deb

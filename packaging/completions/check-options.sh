@@ -6,10 +6,10 @@ set -euo pipefail
 program="$1"
 table="$2"
 
-# Option lines of the help start with "-" after a short indent (a wrapped
-# description is indented further); the names come before the first run of
-# two spaces, e.g. "  -x,--exclude TEXT ...   Leave out ...".
-from_help=$("$program" --help | sed -n 's/^ \{1,4\}\(-[^ ].*\)$/\1/p' | sed 's/  .*//' |
+# Option lines of the help start with "-" after an indent of at most six
+# columns (a wrapped description is indented further); the names come before
+# the first run of two spaces, e.g. "  -x, --exclude=FOLDER     leave out ...".
+from_help=$("$program" --help | sed -n 's/^ \{1,6\}\(-[^ ].*\)$/\1/p' | sed 's/  .*//' |
   grep -oE -- '(^|[ ,])--?[A-Za-z0-9][A-Za-z0-9-]*' | tr -d ' ,' | sort -u)
 from_table=$(awk '!/^#/ && NF { if ($1 != "-") print $1; print $2 }' "$table" | sort -u)
 

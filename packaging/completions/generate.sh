@@ -122,7 +122,9 @@ zsh_escape() {  # text inside [...] or between colons of an _arguments option
       folder) line+=" -x -a '(__fish_complete_directories (commandline -ct))'" ;;
       file) line+=" -r -F" ;;
       value) line+=" -x" ;;
-      *) line+=" -x -a '${args[i]//|/ }'" ;;
+      # Each value with an empty description of its own, so fish doesn't
+      # repeat the option's description beside every value.
+      *) line+=" -x -a \"(printf '%s\\t\\n' ${args[i]//|/ })\"" ;;
     esac
     line+=" -d '${descs[i]}'"
     echo "$line"

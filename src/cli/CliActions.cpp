@@ -147,7 +147,7 @@ class RunReport {
       std::fputs(text.c_str(), stdout);
       std::fflush(stdout);
     }
-    std::fputs(SummaryText(skippedTotal, interrupted).c_str(), stderr);
+    if (!options_.quiet) std::fputs(SummaryText(skippedTotal, interrupted).c_str(), stderr);
     if (interrupted) return 130;
     return skippedTotal > 0 || failed_ > 0 ? 1 : 0;
   }
@@ -326,7 +326,7 @@ int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& 
                          const scan::ScanOutcome& outcome, CliProgress& progress, const std::atomic<bool>& stop) {
   std::vector<actions::ResolveGroup> groups;
   int current = -1;
-  for (const results::ResultRow& row : DuplicateRows(duplicates)) {
+  for (const results::ResultRow& row : DuplicateRows(duplicates, options.request.searchFolders)) {
     if (groups.empty() || row.group != current) {
       groups.emplace_back();
       current = row.group;
@@ -349,6 +349,10 @@ int ResolveListedGroups(const CliOptions& options, CliProgress& progress, const 
   if (!list.ok()) {
     std::fprintf(stderr, "veltrix-cli: %s, line %zu: %s\n", shown.c_str(), list.errorLine, list.error.c_str());
     return 2;
+  }
+  if (list.groups.empty()) {
+    std::fprintf(stderr, "veltrix-cli: %s: the list holds no groups; nothing to do\n", shown.c_str());
+    return 0;
   }
   // A list carries no scan record: each file is looked at now, and a group's
   // members are compared byte for byte before anything goes.

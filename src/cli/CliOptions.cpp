@@ -6,6 +6,11 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <charconv>
+#include <memory>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +19,8 @@
 #include <map>
 
 #include "BuildInfo.h"
+#include "cli/CliChecks.h"
+#include "cli/HelpFormatter.h"
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
 #include "results/KeepRules.h"
@@ -64,64 +71,146 @@ bool ResolveFolder(const std::string& given, std::string& folder, std::string& e
   return true;
 }
 
+/// "--exclude", or "-1" for an option with a short name only.
+std::string OptionName(const CLI::Option& option) {
+  if (!option.get_lnames().empty()) return "--" + option.get_lnames().front();
+  return option.get_snames().empty() ? option.get_name() : "-" + option.get_snames().front();
+}
+
+/// The first argument such as "--exclude=": an option given an empty value
+/// with "=", which CLI11 would fill from the next argument instead.
+std::string EmptyEqualsValue(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg.starts_with("--") && arg.size() > 3 && arg.back() == '=' && arg.find('=') == arg.size() - 1) {
+      return std::string(arg.substr(0, arg.size() - 1));
+    }
+  }
+  return {};
+}
+
 }  // namespace
+
+std::optional<std::int64_t> ParseSizeArgument(const std::string& text) {
+  std::size_t digits = 0;
+  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+  if (digits == 0 || digits + 1 < text.size()) return std::nullopt;
+  int shift = 0;
+  if (digits < text.size()) {
+    static constexpr std::string_view kSuffixes = "KMGT";
+    const std::size_t at = kSuffixes.find(static_cast<char>(std::toupper(static_cast<unsigned char>(text[digits]))));
+    if (at == std::string_view::npos) return std::nullopt;
+    shift = 10 * static_cast<int>(at + 1);
+  }
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + digits, value);
+  if (error != std::errc() || end != text.data() + digits) return std::nullopt;
+  if (value > (std::numeric_limits<std::int64_t>::max() >> shift)) return std::nullopt;
+  return value << shift;
+}
 
 ParseResult ParseCommandLine(int argc, char** argv) {
   ParseResult result;
   CliOptions& options = result.options;
   scan::ScanSettings& settings = options.request.settings;
+  scan::FileFilters& filters = options.request.filters;
   settings.maxResults = 0;
   settings.crashProtection = true;
 
-  CLI::App app{"Finds duplicate files: files of equal size whose contents match.\n"
-               "Prints the duplicate groups in the export list format, or resolves them with\n"
-               "one action (--trash, --delete, --move-to, --hardlink, --reflink).",
+  CLI::App app{"Find duplicate files: files of equal size whose contents match, in the FOLDERs\n"
+               "given. Print the duplicate groups in the export list format, or resolve them\n"
+               "with one action (--trash, --delete, --move-to, --hardlink, --reflink).\n"
+               "\n"
+               "Hidden, read-only and empty files are left out unless asked for; at the end\n"
+               "standard error says how many were.",
                "veltrix-cli"};
+  app.formatter(std::make_shared<HelpFormatter>(std::vector<std::string>{
+      "[OPTION]... FOLDER...", "[OPTION]... ACTION [--dry-run] FOLDER...", "--from FILE ACTION [OPTION]..."}));
   app.footer(
-      "Actions:\n"
-      "  One file of each group stays (--keep, --keep-in); the action takes the others.\n"
-      "  Before each file goes, it must be unchanged since the scan, and a kept copy\n"
-      "  with the same content must remain (sampled matches and lists read with --from\n"
-      "  are compared byte for byte first); otherwise the file is skipped. Each file\n"
-      "  acted on is written to actions.log in the data folder. Standard output gets one\n"
-      "  line per file: 'trash PATH (keeps PATH)', 'skip PATH: REASON', 'fail PATH: REASON';\n"
-      "  standard error a summary. --hardlink and --reflink never take a last copy.\n"
-      "\n"
-      "Exit status: 0 everything asked was done; 1 some files were skipped or failed;\n"
-      "2 bad input (nothing was done); 130 interrupted with Ctrl-C (during the scan\n"
-      "nothing is acted on; during the actions the file in hand is finished first).");
-  app.set_version_flag("--version", std::string("veltrix-cli ") + VELTRIX_VERSION);
+      "Exit status:\n"
+      "  0    everything asked was done\n"
+      "  1    something could not be done: the list could not be written, or some\n"
+      "       files were skipped or failed\n"
+      "  2    bad input; nothing was done\n"
+      "  130  interrupted with Ctrl-C");
+
+  // The option table: each option once, in its group; the help lists them in
+  // this order. An option without a group is left out of the help.
+  const std::string scanGroup = "Scan options";
+  const std::string outputGroup = "Output options";
+  const std::string actionGroup = "Action options";
+  const std::string otherGroup = "Other options";
 
   std::vector<std::string> folders;
   std::vector<std::string> excludes;
   std::string format = "all";
   std::string accuracy = "exact";
   long long maxResults = 0;
+  std::string minSize;
+  std::string maxSize;
   bool progressOn = false;
   bool progressOff = false;
 
   app.add_option("FOLDER", folders, "Folders to search");
-  app.add_flag("-r,--recursive", options.request.includeSubFolders, "Search sub-folders");
+  app.add_flag("-r,--recursive", options.request.includeSubFolders, "search sub-folders")->group(scanGroup);
   // One folder per -x, so the folders after it stay search folders.
-  app.add_option("-x,--exclude", excludes, "Leave out this folder and everything below it (repeatable)")
-      ->allow_extra_args(false);
-  app.add_option("-f,--format", format, "Format category: a name or 0-9 (" + FormatNames() + ")");
+  app.add_option("-x,--exclude", excludes, "leave out FOLDER and everything below it (repeatable)")
+      ->allow_extra_args(false)
+      ->type_name("FOLDER")
+      ->group(scanGroup);
+  app.add_option("-f,--format", format, "only files of this format category: a name or 0-9 (" + FormatNames() + ")")
+      ->type_name("NAME")
+      ->group(scanGroup);
   app.add_option("-a,--accuracy", accuracy,
-                 "low, moderate or high compare sampled bytes; exact compares every byte (default)");
-  app.add_option("--max-results", maxResults, "Collect at most N files (default: no limit)");
-  app.add_flag("--zero-byte", settings.searchZeroByte, "Include zero-byte files");
-  app.add_flag("--hidden", settings.searchHidden, "Include hidden files and folders (names beginning with '.')");
-  app.add_flag("--read-only", settings.searchReadOnly, "Include read-only files");
-  auto* json = app.add_flag("--json", options.json, "Machine-readable output");
+                 "low, moderate or high compare bytes at 50, 5,000 or 30,000 sampled positions; exact "
+                 "(the default) compares every byte")
+      ->type_name("LEVEL")
+      ->group(scanGroup);
+  app.add_option("--max-results", maxResults, "collect at most N files (default: no limit)")
+      ->type_name("N")
+      ->group(scanGroup);
+  auto* minSizeOption = app.add_option("--min-size", minSize, "leave out files smaller than SIZE bytes; K, M, G, T (or k, m, g, t) "
+                                        "multiply by 1024, 1024^2, ...: 100k, 5M")
+      ->type_name("SIZE")
+      ->group(scanGroup);
+  auto* maxSizeOption = app.add_option("--max-size", maxSize, "leave out files larger than SIZE (as --min-size)")
+      ->type_name("SIZE")
+      ->group(scanGroup);
+  app.add_option("--name", filters.names, "only files whose name matches GLOB (repeatable; any of them)")
+      ->allow_extra_args(false)
+      ->type_name("GLOB")
+      ->group(scanGroup);
+  app.add_option("--exclude-name", filters.excludeNames, "leave out files whose name matches GLOB (repeatable)")
+      ->allow_extra_args(false)
+      ->type_name("GLOB")
+      ->group(scanGroup);
+  app.add_flag("-1,--one-file-system", filters.oneFileSystem,
+               "don't enter sub-folders on another file system than their search folder")
+      ->group(scanGroup);
+  app.add_flag("--zero-byte", settings.searchZeroByte, "include empty files (they form one group)")->group(scanGroup);
+  app.add_flag("--hidden", settings.searchHidden, "include hidden files and folders (names beginning with '.')")
+      ->group(scanGroup);
+  app.add_flag("--read-only", settings.searchReadOnly, "include read-only files")->group(scanGroup);
+  // A benchmark aid: walk and count, no comparison. Not offered in the help.
+  app.add_flag("--walk-only", options.walkOnly, "")->group("");
+
+  auto* json = app.add_flag("--json", options.json, "machine-readable output (see the manual page)")
+                   ->group(outputGroup);
   app.add_flag("-0,--null", options.nullSeparated,
-               "Each path followed by a NUL, each group by one more NUL; no headers")
-      ->excludes(json);
-  app.add_option("-o,--output", options.outputFile,
-                 "Write the list to FILE instead of standard output ('-': standard output)");
-  auto* progress = app.add_flag("--progress", progressOn, "Show a progress line on stderr");
-  app.add_flag("--no-progress", progressOff, "No progress line")->excludes(progress);
-  app.add_flag("--walk-only", options.walkOnly,
-               "Only walk the folders and print how many files were collected (for benchmarks)");
+               "each path followed by a NUL, each group by one more NUL; no headers")
+      ->excludes(json)
+      ->group(outputGroup);
+  auto* outputOption = app.add_option("-o,--output", options.outputFile,
+                 "write the list to FILE instead of standard output ('-': standard output)")
+      ->type_name("FILE")
+      ->group(outputGroup);
+  auto* progress = app.add_flag("--progress", progressOn, "show a progress line on stderr (the default when "
+                                                          "stderr is a terminal and -q is not given)")
+                       ->group(outputGroup);
+  app.add_flag("--no-progress", progressOff, "no progress line")->excludes(progress)->group(outputGroup);
+  app.add_flag("-q,--quiet", options.quiet, "no summary, notes or warnings on stderr; errors still")
+      ->group(outputGroup);
 
   std::string keep;
   std::vector<std::string> keepIn;
@@ -131,43 +220,67 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   bool hardlink = false;
   bool reflink = false;
   auto* keepOption = app.add_option("--keep", keep,
-                                    "Which file of a group stays: first (default: the first in folder, then name, "
-                                    "order), newest, oldest, shortest-path or longest-path")
-                        ->type_name("RULE");
+                                    "which file of a group stays: first (the default: the first folder given, "
+                                    "then folder, then name order; with --from, list order), newest, oldest, "
+                                    "shortest-path or longest-path")
+                        ->type_name("RULE")
+                        ->group(actionGroup);
   auto* keepInOption =
       app.add_option("--keep-in", keepIn,
-                     "Keep every file under this folder (repeatable); a group with none there falls back to --keep")
+                     "keep every file under FOLDER (repeatable); a group with none there falls back to --keep")
           ->allow_extra_args(false)
-          ->type_name("FOLDER");
-  auto* trashOption = app.add_flag("--trash", trash, "Move the other files of each group to the trash");
-  auto* deleteOption = app.add_flag("--delete", erase, "Delete the other files of each group for good");
+          ->type_name("FOLDER")
+          ->group(actionGroup);
+  auto* trashOption =
+      app.add_flag("--trash", trash, "move the other files of each group to the trash")->group(actionGroup);
+  auto* deleteOption =
+      app.add_flag("--delete", erase, "delete the other files of each group for good")->group(actionGroup);
   auto* moveOption = app.add_option("--move-to", moveTo,
-                                    "Move the other files of each group to DIR, under their path below their "
+                                    "move the other files of each group to DIR, under their path below their "
                                     "search folder; never replaces a file")
-                        ->type_name("DIR");
-  auto* hardlinkOption =
-      app.add_flag("--hardlink", hardlink, "Make the other files' names hard links to the kept file");
-  auto* reflinkOption = app.add_flag(
-      "--reflink", reflink, "Share the kept file's extents with the other files (btrfs, xfs with reflink)");
-  auto* dryRunOption = app.add_flag("--dry-run", options.dryRun, "Print what the action would do; change nothing");
+                        ->type_name("DIR")
+                        ->group(actionGroup);
+  auto* hardlinkOption = app.add_flag("--hardlink", hardlink, "make the other files' names hard links to the kept file")
+                             ->group(actionGroup);
+  auto* reflinkOption =
+      app.add_flag("--reflink", reflink, "share the kept file's extents with the other files (btrfs, xfs)")
+          ->group(actionGroup);
+  auto* dryRunOption =
+      app.add_flag("--dry-run", options.dryRun, "print what the action would do; change nothing")->group(actionGroup);
   auto* fromOption = app.add_option("--from", options.fromList,
-                                    "Act on the groups of a list written earlier (text or JSON; '-': standard "
+                                    "act on the groups of a list written earlier (text or JSON; '-': standard "
                                     "input) instead of scanning")
-                        ->type_name("FILE");
+                        ->type_name("FILE")
+                        ->group(actionGroup);
   auto* allowOption = app.add_flag("--allow-last-copy", options.allowLastCopy,
-                                   "Take a file even when no kept copy with the same content remains");
+                                   "take a file even when no kept copy with the same content remains")
+                          ->group(actionGroup);
   auto* forceOption =
-      app.add_flag("--force", options.force, "With --delete: delete write-protected files too (they are skipped)");
+      app.add_flag("--force", options.force, "with --delete: delete write-protected files too (they are skipped)")
+          ->group(actionGroup);
   auto* undoOption = app.add_option("--undo", options.undoRun,
-                                    "Take back a run of actions: RUN as --runs lists it, or 'last' (the default)")
+                                    "take back a run of actions: RUN as --runs lists it, or 'last' (the default)")
                          ->expected(0, 1)
-                         ->type_name("RUN");
+                         ->type_name("RUN")
+                         ->group(actionGroup);
   bool listRuns = false;
   bool recover = false;
-  auto* runsOption = app.add_flag("--runs", listRuns, "List the runs of actions recorded in actions.log");
-  auto* recoverOption = app.add_flag(
-      "--recover", recover, "Resolve actions cut short by a crash (every action run does this first)");
+  auto* runsOption =
+      app.add_flag("--runs", listRuns, "list the runs of actions recorded in actions.log")->group(actionGroup);
+  auto* recoverOption = app.add_flag("--recover", recover,
+                                     "resolve actions cut short by a crash (every action run does this first)")
+                            ->group(actionGroup);
 
+  app.set_help_flag("-h,--help", "display this help and exit")->group(otherGroup);
+  app.set_version_flag("--version", std::string("veltrix-cli ") + VELTRIX_VERSION, "output version information and exit")
+      ->group(otherGroup);
+
+  if (const std::string option = EmptyEqualsValue(argc, argv); !option.empty()) {
+    std::cerr << "veltrix-cli: an empty value was given for " << option << "\n";
+    result.kind = ParseResult::Kind::Exit;
+    result.exitCode = 2;
+    return result;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -212,6 +325,22 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     return result;
   }
   if (forceOption->count() > 0 && deleteOption->count() == 0) return fail("--force goes with --delete");
+  if (!options.fromList.empty()) {
+    for (const CLI::Option* option : app.get_options()) {
+      if (option->count() > 0 && (option->get_group() == scanGroup || option->get_group().empty()) &&
+          option->nonpositional()) {
+        return fail(OptionName(*option) + " shapes a scan; --from reads the groups from a list instead");
+      }
+    }
+  }
+  for (const auto& [given, what] : {std::pair{&folders, "FOLDER"}, std::pair{&excludes, "--exclude"},
+                                    std::pair{&keepIn, "--keep-in"}}) {
+    for (const std::string& folder : *given) {
+      if (folder.empty()) return fail(std::string("an empty folder name was given for ") + what);
+    }
+  }
+  if (outputOption->count() > 0 && options.outputFile.empty()) return fail("an empty file name was given for --output");
+  if (fromOption->count() > 0 && options.fromList.empty()) return fail("an empty file name was given for --from");
 
   const formats::FormatCategory* category = formats::FindCategory(format);
   if (category == nullptr) return fail("unknown format category '" + format + "' (use " + FormatNames() + " or 0-9)");
@@ -229,6 +358,16 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     return fail("--max-results must be between 0 and " + std::to_string(std::numeric_limits<int>::max()));
   }
   settings.maxResults = static_cast<int>(maxResults);
+  for (const auto& [option, text, size] : {std::tuple{minSizeOption, &minSize, &settings.minSize},
+                                           std::tuple{maxSizeOption, &maxSize, &filters.maxSize}}) {
+    if (option->count() == 0) continue;
+    const std::optional<std::int64_t> bytes = ParseSizeArgument(*text);
+    if (!bytes) return fail(OptionName(*option) + ": not a size: '" + *text + "' (bytes, or a number with K, M, G or T)");
+    *size = *bytes;
+  }
+  if (filters.maxSize >= 0 && filters.maxSize < settings.minSize) {
+    return fail("--max-size is smaller than --min-size: no file would be searched");
+  }
 
   // The command line has no list with a limit: the tables take every folder given.
   options.request.folderTableCapacity =
@@ -265,7 +404,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
       resolve.keepIn.push_back(folder);
     }
     if (resolve.method == actions::ResolveMethod::Move) {
-      if (moveTo.empty()) return fail("--move-to needs a folder");
+      if (moveTo.empty()) return fail("an empty folder name was given for --move-to");
       std::error_code ec;
       const std::string target = std::filesystem::absolute(moveTo, ec).lexically_normal().string();
       struct stat info {};
@@ -292,8 +431,10 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     if (!ResolveFolder(given, folder, error)) return fail("exclude: " + error);
     options.request.excludeFolders.push_back(folder);
   }
+  if (options.quiet) options.progress = false;
   if (progressOn) options.progress = true;
   if (progressOff) options.progress = false;
+  if (const std::string refusal = CheckBeforeScan(options); !refusal.empty()) return fail(refusal);
   return result;
 }
 

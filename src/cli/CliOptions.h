@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct CliOptions {
   std::string outputFile;           // empty or "-": standard output
   std::optional<bool> progress;     // unset: on when stderr is a terminal
   bool walkOnly = false;            // benchmarks: walk and count, no comparison
+  bool quiet = false;               // -q: no summary, notes or warnings on stderr; errors still
 
   /// An action on the duplicates (--trash, --delete, --move-to, --hardlink,
   /// --reflink); none: the list is printed.
@@ -38,8 +40,13 @@ struct ParseResult {
   CliOptions options;
 };
 
-/// Parses and checks the command line. Errors are written to stderr as one
-/// line; --help and --version to stdout.
+/// Parses and checks the command line, and refuses before any scan what
+/// could only fail or mislead later (see CheckBeforeScan). Errors are written
+/// to stderr as one line; --help and --version to stdout.
 ParseResult ParseCommandLine(int argc, char** argv);
+
+/// A size as given to --min-size/--max-size: a whole number of bytes,
+/// optionally followed by K, M, G or T (either case) for powers of 1024.
+std::optional<std::int64_t> ParseSizeArgument(const std::string& text);
 
 }  // namespace veltrix::cli

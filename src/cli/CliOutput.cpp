@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/KeepOrder.h"
+#include "cli/LeftOut.h"
 #include "platform/Yielder.h"
 #include "results/DuplicateListFormats.h"
 #include "results/ListBuilder.h"
@@ -13,7 +15,9 @@ namespace {
 
 std::string JsonDocument(const std::vector<results::ResultRow>& rows, const scan::ScanOutcome& outcome) {
   const scan::ScanProgress& p = outcome.progress;
-  const nlohmann::json document = {
+  // "schema" first, so a reader can tell the layout before the groups.
+  const nlohmann::ordered_json document = {
+      {"schema", kJsonSchema},
       {"accuracy", results::AccuracyName(outcome.accuracy)},
       {"groups", results::DuplicateListJsonGroups(rows)},
       {"counters",
@@ -22,7 +26,9 @@ std::string JsonDocument(const std::vector<results::ResultRow>& rows, const scan
         {"space_used", p.spaceUsed},
         {"groups", p.groups},
         {"total_files", p.totalFiles},
-        {"elapsed_seconds", p.elapsedSeconds}}},
+        {"elapsed_seconds", p.elapsedSeconds},
+        {"left_out", LeftOutJson(outcome.leftOut)}}},
+      {"truncated", outcome.walkEnd == scan::WalkEnd::MaxResults || outcome.walkEnd == scan::WalkEnd::TableFull},
       {"aborted", outcome.end == scan::ScanEnd::Aborted},
   };
   // Every text in the document is valid UTF-8 (see PathJsonFields).
@@ -31,17 +37,20 @@ std::string JsonDocument(const std::vector<results::ResultRow>& rows, const scan
 
 }  // namespace
 
-std::vector<results::ResultRow> DuplicateRows(const scan::DuplicateTable& duplicates) {
+std::vector<results::ResultRow> DuplicateRows(const scan::DuplicateTable& duplicates,
+                                              const std::vector<std::string>& searchFolders) {
   results::ResultList rows;
   results::RecordingStep3Surface surface;
   platform::NullYielder yielder;
   results::CreateResultList(duplicates, {rows, surface, yielder, {}}, {});
-  return rows.rows();
+  std::vector<results::ResultRow> ordered = rows.rows();
+  OrderBySearchFolder(ordered, searchFolders);
+  return ordered;
 }
 
-ListOutput DuplicateListOutput(const scan::DuplicateTable& duplicates,
+ListOutput DuplicateListOutput(const scan::DuplicateTable& duplicates, const std::vector<std::string>& searchFolders,
                                const scan::ScanOutcome& outcome, ListFormat format) {
-  const std::vector<results::ResultRow> rows = DuplicateRows(duplicates);
+  const std::vector<results::ResultRow> rows = DuplicateRows(duplicates, searchFolders);
   ListOutput output;
   switch (format) {
     case ListFormat::Json:

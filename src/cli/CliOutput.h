@@ -16,17 +16,22 @@ struct ListOutput {
   bool quotedNames = false;
 };
 
-/// The rows of the duplicate list as the window lists them: groups by
-/// number, files by folder, then name.
-std::vector<results::ResultRow> DuplicateRows(const scan::DuplicateTable& duplicates);
+/// The layout of the --json document; raised when a key changes meaning or goes.
+inline constexpr int kJsonSchema = 1;
 
-/// The duplicate list in `format`, its rows in the window's order (groups by
-/// number, files by folder, then name):
+/// The rows of the duplicate list: groups by number, and in each group the
+/// files in the order of the search folders given (see KeepOrder.h), then by
+/// folder, then name.
+std::vector<results::ResultRow> DuplicateRows(const scan::DuplicateTable& duplicates,
+                                              const std::vector<std::string>& searchFolders);
+
+/// The duplicate list in `format`, its rows as DuplicateRows orders them:
 /// - Text: the window's export list with "\n" line ends and a final one;
-/// - Json: {"groups": [...], "counters": {...}, "aborted": bool}, the groups
-///   as results::DuplicateListJsonGroups writes them;
+/// - Json: {"schema": 1, "accuracy": ..., "groups": [...], "counters": {...,
+///   "left_out": {...}}, "truncated": bool, "aborted": bool}, the groups as
+///   results::DuplicateListJsonGroups writes them;
 /// - NullSeparated: results::DuplicateListNullSeparated.
-ListOutput DuplicateListOutput(const scan::DuplicateTable& duplicates,
+ListOutput DuplicateListOutput(const scan::DuplicateTable& duplicates, const std::vector<std::string>& searchFolders,
                                const scan::ScanOutcome& outcome, ListFormat format);
 
 }  // namespace veltrix::cli

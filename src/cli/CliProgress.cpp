@@ -1,5 +1,11 @@
 #include "cli/CliProgress.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
 #include <fmt/format.h>
 
 #include "paths/Formatters.h"
@@ -20,11 +26,50 @@ void CliProgress::OnProgress(const scan::ScanProgress& progress) {
 }
 
 void CliProgress::Draw(const scan::ScanProgress& p) {
-  const std::string line = fmt::format(
-      "Files Scanned: {}  Duplicates: {}  Space Used: {}  Groups: {}  Total: {}  {}  {}",
-      p.filesScanned, p.duplicates, paths::FormatSize(p.spaceUsed), p.groups, p.totalFiles,
-      scan::ElapsedText(p), scan::RemainingText(p));
-  DrawLine(line);
+  std::vector<std::string> fields{
+      fmt::format("Files Scanned: {}", p.filesScanned),
+      fmt::format("Duplicates: {}", p.duplicates),
+      fmt::format("Space Used: {}", paths::FormatSize(p.spaceUsed)),
+      fmt::format("Groups: {}", p.groups),
+      fmt::format("Total: {}", p.totalFiles),
+      scan::ElapsedText(p),
+      scan::RemainingText(p),
+  };
+  DrawLine(FitFields(fields, LineWidth()));
+}
+
+std::string CliProgress::FitFields(std::vector<std::string> fields, std::size_t width) {
+  const auto joined = [&] {
+    std::string line;
+    for (const std::string& field : fields) {
+      if (field.empty()) continue;
+      if (!line.empty()) line += "  ";
+      line += field;
+    }
+    return line;
+  };
+  // Least telling first: the group count, the elapsed time, the space, the total.
+  for (const std::size_t drop : {3u, 5u, 2u, 4u, 6u}) {
+    if (drop >= fields.size() || joined().size() <= width) break;
+    fields[drop].clear();
+  }
+  std::string line = joined();
+  if (line.size() > width) line.resize(width);
+  return line;
+}
+
+std::size_t CliProgress::LineWidth() const {
+  // One column short of the terminal's width: a line filling the last column
+  // makes some terminals wrap, and \r then returns to the wrong line.
+  std::size_t columns = 0;
+  struct winsize size {};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    columns = size.ws_col;
+  } else if (const char* env = std::getenv("COLUMNS"); env != nullptr) {
+    columns = std::strtoul(env, nullptr, 10);
+  }
+  if (columns == 0) columns = kDefaultColumns;
+  return columns > 1 ? columns - 1 : 1;
 }
 
 void CliProgress::OnAction(std::size_t done, std::size_t total, std::int64_t freed) {
@@ -32,12 +77,15 @@ void CliProgress::OnAction(std::size_t done, std::size_t total, std::int64_t fre
   const auto now = std::chrono::steady_clock::now();
   if (drawn_ && done < total && now - lastDraw_ < kRedrawInterval) return;
   lastDraw_ = now;
-  DrawLine(fmt::format("Files handled: {} of {}  Freed: {}", done, total,
-                       paths::FormatSize(static_cast<paths::ByteCount>(freed))));
+  DrawLine(FitFields({fmt::format("Files handled: {} of {}", done, total),
+                      fmt::format("Freed: {}", paths::FormatSize(static_cast<paths::ByteCount>(freed)))},
+                     LineWidth()));
 }
 
 void CliProgress::DrawLine(const std::string& line) {
-  const std::size_t pad = lastWidth_ > line.size() ? lastWidth_ - line.size() : 0;
+  // Blanks over what is left of the longer line before, within the width.
+  const std::size_t previous = std::min(lastWidth_, LineWidth());
+  const std::size_t pad = previous > line.size() ? previous - line.size() : 0;
   std::fprintf(stderr, "\r%s%*s", line.c_str(), static_cast<int>(pad), "");
   std::fflush(stderr);
   lastWidth_ = line.size();
@@ -79,7 +127,7 @@ void CliProgress::ReportUnreadable() const {
 
 void CliProgress::Finish() {
   if (!drawn_) return;
-  std::fprintf(stderr, "\r%*s\r", static_cast<int>(lastWidth_), "");
+  std::fprintf(stderr, "\r%*s\r", static_cast<int>(std::min(lastWidth_, LineWidth())), "");
   std::fflush(stderr);
   drawn_ = false;
   lastWidth_ = 0;

@@ -9,8 +9,9 @@
 
 namespace veltrix::cli {
 
-/// Shows the scan on stderr: when enabled, one progress line redrawn a few
-/// times a second at most; and, at the end, how many folders and files could
+/// Shows the scan on stderr: when enabled, one progress line redrawn in place
+/// a few times a second at most, cut to the terminal's width (TIOCGWINSZ,
+/// else $COLUMNS, else 80) so it never wraps, and cleared at the end; and, at the end, how many folders and files could
 /// not be read, with the first few of them.
 /// A stop request (Ctrl-C) is answered Yes without asking.
 class CliProgress : public scan::ScanObserver {
@@ -30,10 +31,16 @@ class CliProgress : public scan::ScanObserver {
 
   /// How many paths of each kind the warning names.
   static constexpr std::size_t kListedPaths = 5;
+  static constexpr std::size_t kDefaultColumns = 80;
+
+  /// The fields joined by two spaces within `width` columns: the less telling
+  /// ones are dropped first, then the line is cut.
+  static std::string FitFields(std::vector<std::string> fields, std::size_t width);
 
  private:
   void Draw(const scan::ScanProgress& progress);
   void DrawLine(const std::string& line);
+  std::size_t LineWidth() const;
 
   void NoteUnreadable(std::string_view path, std::string_view reason);
 

@@ -14,6 +14,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
 #include "cli/CliProgress.h"
+#include "cli/LeftOut.h"
 #include "paths/PathHelpers.h"
 #include "platform/posix/AtomicReplace.h"
 #include "platform/posix/ProcessLimits.h"
@@ -66,14 +67,16 @@ int main(int argc, char** argv) {
   const auto stages = options.walkOnly ? scan::ScanStages::WalkOnly : scan::ScanStages::WalkAndCompare;
   const scan::ScanOutcome outcome = scanner.RunScan(options.request, progress, yielder, clock, stages);
   progress.Finish();
-  progress.ReportUnreadable();
-
-  if (outcome.walkEnd == scan::WalkEnd::MaxResults) {
-    std::fprintf(stderr, "veltrix-cli: warning: stopped collecting at %zu files (--max-results)\n",
-                 scanner.files().size());
-  } else if (outcome.walkEnd == scan::WalkEnd::TableFull) {
-    std::fprintf(stderr, "veltrix-cli: warning: stopped collecting at %zu files, the most one scan holds\n",
-                 scanner.files().size());
+  if (!options.quiet) {
+    progress.ReportUnreadable();
+    if (outcome.walkEnd == scan::WalkEnd::MaxResults) {
+      std::fprintf(stderr, "veltrix-cli: warning: stopped collecting at %zu files (--max-results)\n",
+                   scanner.files().size());
+    } else if (outcome.walkEnd == scan::WalkEnd::TableFull) {
+      std::fprintf(stderr, "veltrix-cli: warning: stopped collecting at %zu files, the most one scan holds\n",
+                   scanner.files().size());
+    }
+    std::fputs(cli::LeftOutLine(outcome.leftOut).c_str(), stderr);
   }
 
   if (options.resolve) {
@@ -91,9 +94,9 @@ int main(int argc, char** argv) {
     const auto format = options.json            ? cli::ListFormat::Json
                         : options.nullSeparated ? cli::ListFormat::NullSeparated
                                                 : cli::ListFormat::Text;
-    list = cli::DuplicateListOutput(scanner.duplicates(), outcome, format);
+    list = cli::DuplicateListOutput(scanner.duplicates(), options.request.searchFolders, outcome, format);
   }
-  if (list.quotedNames) {
+  if (list.quotedNames && !options.quiet) {
     std::fprintf(stderr,
                  "veltrix-cli: note: names with control characters are written in the $'...' form\n");
   }

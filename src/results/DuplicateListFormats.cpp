@@ -262,6 +262,11 @@ class JsonListReader : public nlohmann::json::json_sax_t {
       std::string path;
       if (!frame.fields.contains("path")) return Fail("a file without \"path\"");
       if (!PathFromJsonFields(frame.fields, path)) return Fail("\"path_bytes\" is not base64");
+      // Both fields name one file; a list where they part ways was edited by
+      // hand or damaged, and acting on either could take the wrong file.
+      if (frame.fields.contains("path_bytes") && frame.fields.at("path") != paths::DisplayPath(path)) {
+        return Fail("\"path\" does not match \"path_bytes\"");
+      }
       result_.groups.back().push_back(std::move(path));
     } else if (frame.role == Role::Group && !frame.sawFiles) {
       return Fail("a group without \"files\"");

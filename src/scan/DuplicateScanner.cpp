@@ -42,13 +42,16 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
   walk.patterns = formats::PatternsOf(request.formatCategory);
   walk.searchHidden = settings.searchHidden;
   walk.searchReadOnly = settings.searchReadOnly;
+  walk.searchZeroByte = settings.searchZeroByte;
+  walk.minSize = settings.minSize;
+  walk.filters = request.filters;
   walk.maxResults = settings.maxResults;
   walk.beforeOpen = request.beforeFolderOpen;
   walk.threads = request.readingThreads;
 
   ScanOutcome outcome;
   outcome.accuracy = settings.accuracy;
-  outcome.walkEnd = WalkFolders(walk, files_, pacer);
+  outcome.walkEnd = WalkFolders(walk, files_, pacer, outcome.leftOut);
   if (stages == ScanStages::WalkAndCompare) {
     FindDuplicates(files_, duplicates_,
                    {settings.accuracy, settings.searchZeroByte, request.readingThreads}, pacer);

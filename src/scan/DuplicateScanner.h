@@ -30,6 +30,7 @@ struct ScanOutcome {
   WalkEnd walkEnd = WalkEnd::Complete;
   ScanProgress progress;  // the final Step 2 values
   int accuracy = kAccuracyExact;  // how the groups were matched
+  LeftOutCounts leftOut;          // what the walk's filters left out
 };
 
 class DuplicateScanner {

@@ -1,5 +1,6 @@
 #include "scan/FolderWalk.h"
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -27,6 +28,46 @@ namespace {
 constexpr std::size_t kListAhead = 256;
 
 bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+bool MatchesAnyGlob(const std::string& name, const std::vector<std::string>& globs) {
+  return std::any_of(globs.begin(), globs.end(),
+                     [&](const std::string& glob) { return ::fnmatch(glob.c_str(), name.c_str(), 0) == 0; });
+}
+
+/// Whether a listed file is collected; when not, the reason is counted.
+bool WantListedFile(const WalkSetup& setup, const ListedFile& file, LeftOutCounts& leftOut) {
+  if (IsHiddenName(file.name) && !setup.searchHidden) {
+    ++leftOut.hiddenFiles;
+    return false;
+  }
+  if (file.readOnly && !setup.searchReadOnly) {
+    ++leftOut.readOnlyFiles;
+    return false;
+  }
+  const FileFilters& filters = setup.filters;
+  if (!filters.names.empty() && !MatchesAnyGlob(file.name, filters.names)) {
+    ++leftOut.unmatchedNames;
+    return false;
+  }
+  if (MatchesAnyGlob(file.name, filters.excludeNames)) {
+    ++leftOut.excludedNames;
+    return false;
+  }
+  const std::int64_t size = file.stamp.size;
+  if (size == 0 && !setup.searchZeroByte) {
+    ++leftOut.emptyFiles;  // still collected: the comparison leaves it out
+    return true;
+  }
+  if (size < setup.minSize) {
+    ++leftOut.smallerFiles;
+    return false;
+  }
+  if (filters.maxSize >= 0 && size > filters.maxSize) {
+    ++leftOut.largerFiles;
+    return false;
+  }
+  return true;
+}
 
 using IdentitySet = std::unordered_set<FileIdentity, FileIdentityHash>;
 
@@ -202,7 +243,7 @@ int ListingThreads(int asked) {
 
 }  // namespace
 
-WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) {
+WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, LeftOutCounts& leftOut) {
   pacer.progress().percent = 0;
   for (const std::string& folder : setup.searchFolders->folders()) files.AddRoot(folder);
   const std::size_t rootCount = files.FolderCount();
@@ -210,10 +251,8 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
   IdentitySet visitedFolders;
   IdentitySet collectedLinks;
 
-  const NameFilter wantFile = [&](std::string_view name) {
-    if (IsHiddenName(name) && !setup.searchHidden) return false;
-    return formats::MatchesAnyPattern(name, setup.patterns);
-  };
+  // Hidden names are examined too, so the walk can say how many it left out.
+  const NameFilter wantFile = [&](std::string_view name) { return formats::MatchesAnyPattern(name, setup.patterns); };
   // The search folders stay open for the whole walk; every other folder is
   // opened below its own, by bare names. A test that changes the tree at the
   // moment a folder is opened has the walk list on this thread alone.
@@ -277,7 +316,7 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
     if (listing->unexamined > 0) pacer.observer().OnFolderError(folder, UnexaminedText(*listing));
 
     for (const ListedFile& file : listing->files) {
-      if (file.readOnly && !setup.searchReadOnly) continue;
+      if (!WantListedFile(setup, file, leftOut)) continue;
       if (file.hardLinked && !collectedLinks.insert(file.stamp.id).second) continue;
       if (!files.Add(i, file.name, file.stamp)) return WalkEnd::TableFull;
       pacer.progress().totalFiles = static_cast<std::int64_t>(files.size());
@@ -289,8 +328,15 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
 
     const std::uint32_t rootIndex = files.Folder(i).root;
     for (const ListedFolder& sub : listing->subFolders) {
-      if (IsHiddenName(sub.name) && !setup.searchHidden) continue;
+      if (IsHiddenName(sub.name) && !setup.searchHidden) {
+        ++leftOut.hiddenFolders;
+        continue;
+      }
       if (excludedIdentities.count(sub.identity) != 0) continue;
+      if (setup.filters.oneFileSystem && sub.identity.device != files.Folder(rootIndex).identity.device) {
+        ++leftOut.otherFileSystems;
+        continue;
+      }
       std::string subFolder;
       subFolder.reserve(folder.size() + sub.name.size() + 1);
       subFolder.append(folder).append(sub.name).append("/");

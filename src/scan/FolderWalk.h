@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scan/ScanPacer.h"
+#include "scan/ScanSettings.h"
 #include "scan/ScanTables.h"
 
 namespace veltrix::scan {
@@ -19,6 +20,9 @@ struct WalkSetup {
   std::vector<std::string> patterns;  // upper-cased; an empty list matches nothing
   bool searchHidden = false;
   bool searchReadOnly = false;
+  bool searchZeroByte = false;        // only counts: empty files are collected either way
+  std::int64_t minSize = 0;
+  FileFilters filters;
   int maxResults = 0;                 // 0: until the table is full
   int threads = 0;                    // threads listing folders: 0 for one per core (at most 4)
   /// For tests: called with each folder's index just before it is opened.
@@ -42,6 +46,9 @@ enum class WalkEnd {
 /// name. Unreadable folders are reported to the observer and skipped; a search
 /// folder that no longer exists adds nothing and says nothing. Folders whose
 /// names begin with "." are walked only when hidden files are searched.
-WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer);
+/// Files and folders skipped by a filter are counted in `leftOut`; an empty
+/// file is collected even without searchZeroByte (the comparison leaves it
+/// out) and counted there too.
+WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, LeftOutCounts& leftOut);
 
 }  // namespace veltrix::scan

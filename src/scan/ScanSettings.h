@@ -33,6 +33,30 @@ struct ScanSettings {
   bool searchZeroByte = false;   // empty files can form a group
   bool searchHidden = false;     // names beginning with "." are collected and walked
   bool searchReadOnly = false;   // files without the owner's write permission are collected
+  std::int64_t minSize = 0;      // files smaller than this many bytes are left out; 0: none
+};
+
+/// Filters only the command line offers; each one left unset leaves nothing out.
+struct FileFilters {
+  std::int64_t maxSize = -1;               // files larger than this many bytes are left out; -1: none
+  std::vector<std::string> names;          // fnmatch patterns a file name must match one of; empty: any name
+  std::vector<std::string> excludeNames;   // fnmatch patterns whose matching file names are left out
+  bool oneFileSystem = false;              // sub-folders on another file system than their search folder are not walked
+};
+
+/// What the walk left out on purpose, by reason (not what it failed to read).
+struct LeftOutCounts {
+  std::int64_t hiddenFiles = 0;
+  std::int64_t hiddenFolders = 0;
+  std::int64_t readOnlyFiles = 0;
+  std::int64_t emptyFiles = 0;
+  std::int64_t smallerFiles = 0;       // below minSize
+  std::int64_t largerFiles = 0;        // above maxSize
+  std::int64_t unmatchedNames = 0;     // matching none of `names`
+  std::int64_t excludedNames = 0;      // matching one of `excludeNames`
+  std::int64_t otherFileSystems = 0;   // folders not walked for oneFileSystem
+
+  bool operator==(const LeftOutCounts&) const = default;
 };
 
 /// Everything a scan needs to know, taken from Step 1 and the settings.
@@ -42,6 +66,7 @@ struct ScanRequest {
   bool includeSubFolders = false;
   int formatCategory = 0;                   // lgFormat, 0 to 9
   ScanSettings settings;
+  FileFilters filters;
   int readingThreads = 0;                   // threads reading folders and files: 0 for one per core
   /// For tests: called with each folder's path just before the walk opens it,
   /// so a test can change the tree at exactly that moment.

@@ -34,6 +34,7 @@ constexpr std::string_view kCrashProtectionKey = "chkCrashProtection";
 constexpr std::string_view kZeroByteKey = "chkZeroByteFiles";
 constexpr std::string_view kHiddenKey = "chkHiddenFiles";
 constexpr std::string_view kReadOnlyKey = "chkReadOnlyFiles";
+constexpr std::string_view kSkipSmallerKey = "spnSkipSmallerKB";
 
 std::string_view TrimBlanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -72,6 +73,15 @@ std::optional<int> ParseMaxResults(std::string_view text) {
   return static_cast<int>(value);
 }
 
+int ParseSkipSmallerKB(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.empty() || !IsDigits(text)) return 0;
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value > kMaxSkipSmallerKB) return 0;
+  return value;
+}
+
 std::optional<int> AccuracyOf(AccuracyOption option) {
   switch (option) {
     case AccuracyOption::Low: return scan::kAccuracyLow;
@@ -92,6 +102,7 @@ void SettingsModel::LoadSettings() {
   const std::string zeroByte = read(kZeroByteKey);
   const std::string hidden = read(kHiddenKey);
   const std::string readOnly = read(kReadOnlyKey);
+  const std::string skipSmaller = read(kSkipSmallerKey);
 
   format.Restore(store_.ReadIni(kIncludeSection, kIncludeFormatKey), record);
 
@@ -107,6 +118,7 @@ void SettingsModel::LoadSettings() {
   dialog.chkZeroByteFiles = zeroByte == kChecked;
   dialog.chkHiddenFiles = hidden == kChecked;
   dialog.chkReadOnlyFiles = readOnly == kChecked;
+  dialog.spnSkipSmallerKB = ParseSkipSmallerKB(skipSmaller);
 
   CopySettingsFromDialog();
 }
@@ -118,6 +130,7 @@ void SettingsModel::CopySettingsFromDialog() {
   record.isSearchZeroByte = dialog.chkZeroByteFiles;
   record.isSearchHidden = dialog.chkHiddenFiles;
   record.isSearchReadOnly = dialog.chkReadOnlyFiles;
+  record.minFileSize = std::int64_t{dialog.spnSkipSmallerKB} * 1024;
 }
 
 void SettingsModel::AcceptSettingsDialog() {
@@ -133,6 +146,7 @@ void SettingsModel::AcceptSettingsDialog() {
   values.emplace_back(kZeroByteKey, box(dialog.chkZeroByteFiles));
   values.emplace_back(kHiddenKey, box(dialog.chkHiddenFiles));
   values.emplace_back(kReadOnlyKey, box(dialog.chkReadOnlyFiles));
+  values.emplace_back(kSkipSmallerKey, std::to_string(dialog.spnSkipSmallerKB));
   store_.SaveIniValues(kSettingsSection, values);
 }
 
@@ -144,6 +158,7 @@ scan::ScanSettings ToScanSettings(const SettingsRecord& record) {
   settings.searchZeroByte = record.isSearchZeroByte;
   settings.searchHidden = record.isSearchHidden;
   settings.searchReadOnly = record.isSearchReadOnly;
+  settings.minSize = record.minFileSize;
   return settings;
 }
 

@@ -26,6 +26,13 @@ std::optional<int> ParseMaxResults(std::string_view text);
 /// The accuracy value an option stands for; nullopt for None.
 std::optional<int> AccuracyOf(AccuracyOption option);
 
+/// The largest "Skip files smaller than" value, in KB.
+inline constexpr int kMaxSkipSmallerKB = 1 << 30;
+
+/// A stored "spnSkipSmallerKB": decimal digits with blanks around them, up to
+/// kMaxSkipSmallerKB; anything else reads as 0 (off).
+int ParseSkipSmallerKB(std::string_view text);
+
 class SettingsModel {
  public:
   explicit SettingsModel(SettingsStore& store) : store_(store) {}
@@ -39,8 +46,9 @@ class SettingsModel {
   /// out-of-range "sldMaxResults" ends the loading, leaving the dialog and
   /// the record as they are. Otherwise the last accuracy option reading
   /// exactly "True" (optLow, optModerate, optHigh, optExact) is selected, or
-  /// none; the check boxes are checked by exactly "1"; and the dialog is
-  /// copied into the record.
+  /// none; the check boxes are checked by exactly "1"; "Skip files smaller
+  /// than" is read by ParseSkipSmallerKB; and the dialog is copied into the
+  /// record.
   void LoadSettings();
 
   /// Copies the dialog into the record. With no accuracy option selected,
@@ -48,8 +56,8 @@ class SettingsModel {
   void CopySettingsFromDialog();
 
   /// OK of the settings dialog: copies the dialog into the record and saves
-  /// its nine keys ("sldMaxResults", "optLow", "optModerate", "optHigh",
-  /// "optExact", then the four check boxes) in one write.
+  /// its ten keys ("sldMaxResults", "optLow", "optModerate", "optHigh",
+  /// "optExact", the four check boxes, then "spnSkipSmallerKB") in one write.
   void AcceptSettingsDialog();
 
   /// Cancel of the settings dialog: nothing is written and the record is

@@ -4,6 +4,8 @@
 // of the settings dialog's controls, which are the working copy the record is
 // refreshed from.
 
+#include <cstdint>
+
 namespace veltrix::settings {
 
 /// Range and designed value of the Max Results slider.
@@ -21,6 +23,7 @@ struct SettingsRecord {
   bool isSearchHidden = false;
   bool isSearchReadOnly = false;
   int lgFormat = 0;  // format category, 0 to 9
+  std::int64_t minFileSize = 0;  // bytes; smaller files are left out of the scan; 0: none
 
   bool operator==(const SettingsRecord&) const = default;
 };
@@ -37,6 +40,7 @@ struct SettingsDialogState {
   bool chkZeroByteFiles = false;
   bool chkHiddenFiles = false;
   bool chkReadOnlyFiles = false;
+  int spnSkipSmallerKB = 0;  // "Skip files smaller than", in KB (1024 bytes); 0: off
 
   bool operator==(const SettingsDialogState&) const = default;
 };

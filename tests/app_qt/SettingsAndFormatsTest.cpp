@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 
 #include "formats/FormatCategories.h"
@@ -71,6 +72,23 @@ TEST_F(WindowTest, SettingsOkSavesAndTakesEffectAtOnce) {
     EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
   }
   EXPECT_FALSE(Find("frmSettings")->isVisible());
+}
+
+TEST_F(WindowTest, SkipFilesSmallerThanIsSavedAndReachesTheScanSettings) {
+  WriteSettings("[Settings]\nsldMaxResults=3000\nspnSkipSmallerKB=8\n");
+  int shown = -1;
+  WhenModalOpens(QStringLiteral("frmSettings"), [&](QWidget& dialog) {
+    auto* skip = dialog.findChild<QSpinBox*>(QStringLiteral("spnSkipSmallerKB"));
+    shown = skip->value();
+    EXPECT_EQ(skip->minimum(), 0);
+    skip->setValue(64);
+    dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  });
+  Action("mnuSettings")->trigger();
+  EXPECT_EQ(shown, 8);
+  EXPECT_EQ(Window().settings().record.minFileSize, 64 * 1024);
+  EXPECT_EQ(settings::ToScanSettings(Window().settings().record).minSize, 64 * 1024);
+  EXPECT_NE(SettingsFile().find("spnSkipSmallerKB=64\n"), std::string::npos) << SettingsFile();
 }
 
 TEST_F(WindowTest, CancelledSettingsAreUsedByTheNextScanButNotSaved) {

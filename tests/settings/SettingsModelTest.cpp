@@ -119,7 +119,7 @@ TEST(LoadSettings, FirstScanWithoutFileUsesTheDialogsDesignedState) {
   EXPECT_FALSE(request.includeSubFolders);
 }
 
-TEST(SettingsDialog, OkWritesTheNineKeysAndTheyLoadBack) {
+TEST(SettingsDialog, OkWritesTheTenKeysAndTheyLoadBack) {
   TempTree tree;
   SettingsStore store(tree.folder());
   SettingsModel model(store);
@@ -139,7 +139,8 @@ TEST(SettingsDialog, OkWritesTheNineKeysAndTheyLoadBack) {
             "chkCrashProtection=0\n"
             "chkZeroByteFiles=1\n"
             "chkHiddenFiles=1\n"
-            "chkReadOnlyFiles=0\n");
+            "chkReadOnlyFiles=0\n"
+            "spnSkipSmallerKB=0\n");
 
   SettingsModel reloaded(store);
   reloaded.LoadSettings();
@@ -186,6 +187,7 @@ TEST(SettingsDialog, OkKeepsUnknownLinesAndOtherSections) {
             "chkZeroByteFiles=0\n"
             "chkHiddenFiles=0\n"
             "chkReadOnlyFiles=0\n"
+            "spnSkipSmallerKB=0\n"
             "\n"
             "[Include]\n"
             "IncludeFormat=5\n");
@@ -242,6 +244,38 @@ TEST(ParseMaxResults, AcceptsOnlyCleanDecimalNumbersInRange) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ParseMaxResults(c.text), c.value);
   }
+}
+
+}  // namespace
+}  // namespace veltrix::settings
+
+namespace veltrix::settings {
+namespace {
+
+TEST(SkipSmaller, IsKeptInSettingsIniAndReachesTheScan) {
+  TempTree tree;
+  SettingsStore store(tree.folder());
+  SettingsModel model(store);
+  model.LoadSettings();
+  EXPECT_EQ(ToScanSettings(model.record).minSize, 0);  // off until set
+
+  model.dialog.spnSkipSmallerKB = 64;
+  model.AcceptSettingsDialog();
+  EXPECT_NE(testing::readFile(tree.path("settings.ini")).find("spnSkipSmallerKB=64\n"), std::string::npos);
+
+  SettingsModel reloaded(store);
+  reloaded.LoadSettings();
+  EXPECT_EQ(reloaded.dialog.spnSkipSmallerKB, 64);
+  EXPECT_EQ(reloaded.record.minFileSize, 64 * 1024);
+  EXPECT_EQ(ToScanSettings(reloaded.record).minSize, 64 * 1024);
+}
+
+TEST(SkipSmaller, AStoredValueThatIsNotACountReadsAsOff) {
+  const std::pair<std::string_view, int> cases[] = {
+      {"0", 0}, {" 12 ", 12}, {"1073741824", 1 << 30}, {"1073741825", 0}, {"-5", 0},
+      {"12k", 0}, {"", 0}, {"99999999999999999999", 0},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(ParseSkipSmallerKB(text), value) << text;
 }
 
 }  // namespace

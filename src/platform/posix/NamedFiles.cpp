@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace veltrix::platform {
 
@@ -20,6 +21,15 @@ FileDescriptor OpenNamedForReading(const std::string& path, bool regularOnly) {
   if (S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return {};
+  }
+  // A FIFO was opened without waiting for its writer, so a read now would see
+  // an empty input; opened again through this descriptor (the same FIFO), it
+  // waits until a writer comes.
+  if (S_ISFIFO(st.st_mode)) {
+    const std::string again = "/proc/self/fd/" + std::to_string(fd.get());
+    FileDescriptor waited(::open(again.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (waited.valid()) return waited;
+    if (errno != ENOENT) return {};
   }
   // Opened without waiting; read like any input from here on.
   const int flags = ::fcntl(fd.get(), F_GETFL);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 
 #include "settings/SettingsModel.h"
 #include "paths/Formatters.h"
@@ -19,7 +20,7 @@ namespace {
 // The designed dialog, widened by one option's width for Exact.
 constexpr double kExactWidth = 1740;
 constexpr double kClientWidth = 6375 + kExactWidth;
-constexpr double kClientHeight = 4710;
+constexpr double kClientHeight = 5110;  // with the row of "Skip files smaller than"
 /// Room at the slider's right for its value ("900,000 files").
 constexpr double kSliderValueWidth = 1500;
 
@@ -52,7 +53,7 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
 
   auto* frame = new QGroupBox(QStringLiteral("Settings"), this);
   frame->setObjectName(QStringLiteral("fraFormat"));
-  Place(frame, 120, 120, 6135 + kExactWidth, 3975);
+  Place(frame, 120, 120, 6135 + kExactWidth, 4375);
 
   Place(Captioned<QLabel>("lblMaximumResult", "Max Results:", frame), 360, 420, 1200, 255);
   slider_ = new QSlider(Qt::Horizontal, frame);
@@ -84,7 +85,7 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
 
   auto* checkFrame = new QFrame(frame);
   checkFrame->setFrameShape(QFrame::StyledPanel);
-  Place(checkFrame, 360, 1560, 5415 + kExactWidth, 2130);
+  Place(checkFrame, 360, 1560, 5415 + kExactWidth, 2530);
   crashProtection_ = Captioned<QCheckBox>("chkCrashProtection", "Crash Protection", checkFrame);
   zeroByte_ = Captioned<QCheckBox>("chkZeroByteFiles", "Search zero byte files", checkFrame);
   hidden_ = Captioned<QCheckBox>("chkHiddenFiles", "Search hidden files", checkFrame);
@@ -94,12 +95,21 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
     Place(box, 360, top, 4200, 285);
     top += 400;
   }
+  Place(Captioned<QLabel>("lblSkipSmaller", "Skip files smaller than", checkFrame), 360, top + 30, 2400, 255);
+  skipSmaller_ = new QSpinBox(checkFrame);
+  skipSmaller_->setObjectName(QStringLiteral("spnSkipSmallerKB"));
+  skipSmaller_->setRange(0, kMaxSkipSmallerKB);
+  skipSmaller_->setSuffix(QStringLiteral(" KB"));
+  skipSmaller_->setSpecialValueText(QStringLiteral("Off"));
+  skipSmaller_->setAccessibleName(QStringLiteral("Skip files smaller than"));
+  skipSmaller_->setToolTip(QStringLiteral("Files smaller than this are left out of the scan; 0: off"));
+  Place(skipSmaller_, 2800, top - 30, 1700, 345);
 
   auto* ok = Captioned<QPushButton>("cmdOK", "OK", this);
-  Place(ok, 3240 + kExactWidth, 4220, 1455, 375);
+  Place(ok, 3240 + kExactWidth, 4620, 1455, 375);
   ok->setDefault(true);
   auto* cancel = Captioned<QPushButton>("cmdCancel", "Cancel", this);
-  Place(cancel, 4800 + kExactWidth, 4220, 1455, 375);
+  Place(cancel, 4800 + kExactWidth, 4620, 1455, 375);
   connect(ok, &QPushButton::clicked, this, &SettingsDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
 
@@ -114,6 +124,7 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
   for (QCheckBox* box : {crashProtection_, zeroByte_, hidden_, readOnly_}) {
     connect(box, &QCheckBox::toggled, this, [this] { TakeControls(); });
   }
+  connect(skipSmaller_, &QSpinBox::valueChanged, this, [this] { TakeControls(); });
   ShowModelState();
 }
 
@@ -133,6 +144,7 @@ void SettingsDialog::ShowModelState() {
   zeroByte_->setChecked(state.chkZeroByteFiles);
   hidden_->setChecked(state.chkHiddenFiles);
   readOnly_->setChecked(state.chkReadOnlyFiles);
+  skipSmaller_->setValue(state.spnSkipSmallerKB);
   showing_ = false;
 }
 
@@ -152,6 +164,7 @@ void SettingsDialog::TakeControls() {
   state.chkZeroByteFiles = zeroByte_->isChecked();
   state.chkHiddenFiles = hidden_->isChecked();
   state.chkReadOnlyFiles = readOnly_->isChecked();
+  state.spnSkipSmallerKB = skipSmaller_->value();
 }
 
 void SettingsDialog::accept() {

@@ -14,6 +14,7 @@ class QCheckBox;
 class QLabel;
 class QRadioButton;
 class QSlider;
+class QSpinBox;
 
 namespace veltrix::settings {
 
@@ -46,6 +47,7 @@ class SettingsDialog : public QDialog {
   QCheckBox* zeroByte_ = nullptr;
   QCheckBox* hidden_ = nullptr;
   QCheckBox* readOnly_ = nullptr;
+  QSpinBox* skipSmaller_ = nullptr;
   bool showing_ = false;
 };
 

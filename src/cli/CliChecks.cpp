@@ -1,0 +1,161 @@
+#include "cli/CliChecks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "paths/PathHelpers.h"
+#include "platform/posix/FileDescriptor.h"
+#include "platform/posix/FileWriting.h"
+
+namespace veltrix::cli {
+namespace {
+
+std::string WithoutSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string Shown(const std::string& path) { return paths::DisplayPath(WithoutSlash(path)); }
+
+/// True when the folder `inner` is the folder `outer` or lies below it, told
+/// by identity, so another name of the same folder (a link, a bind mount)
+/// counts as the same.
+bool FolderCovers(const std::string& outer, const std::string& inner) {
+  struct stat outerInfo {};
+  if (::stat(outer.c_str(), &outerInfo) != 0) return false;
+  std::filesystem::path at = CanonicalFolder(inner);
+  if (at.empty()) return false;
+  for (;;) {
+    struct stat info {};
+    if (::stat(at.c_str(), &info) == 0 && info.st_dev == outerInfo.st_dev && info.st_ino == outerInfo.st_ino) {
+      return true;
+    }
+    if (at == at.root_path() || !at.has_parent_path()) return false;
+    at = at.parent_path();
+  }
+}
+
+std::string CheckExcludes(const scan::ScanRequest& request) {
+  for (const std::string& excluded : request.excludeFolders) {
+    for (const std::string& searched : request.searchFolders) {
+      if (FolderCovers(excluded, searched)) {
+        return "--exclude " + Shown(excluded) + " covers the search folder " + Shown(searched) +
+               ": nothing there would be searched";
+      }
+    }
+  }
+  return {};
+}
+
+/// A move into the searched tree would be found again by the next scan (and
+/// nest deeper each time); a move onto a search folder renames files in place.
+std::string CheckMoveTarget(const CliOptions& options) {
+  const std::string target = CanonicalFolder(options.resolve->moveTo);
+  if (target.empty()) return "--move-to: cannot look at " + Shown(options.resolve->moveTo);
+  if (options.fromList.empty()) {
+    for (const std::string& searched : options.request.searchFolders) {
+      const std::string folder = CanonicalFolder(searched);
+      if (folder == target) {
+        return "--move-to " + Shown(options.resolve->moveTo) + " is a search folder: the files would stay in place";
+      }
+      if (!IsSameOrBelow(target, folder)) continue;
+      bool excluded = false;
+      for (const std::string& exclude : options.request.excludeFolders) {
+        const std::string left = CanonicalFolder(exclude);
+        if (!left.empty() && IsSameOrBelow(target, left)) excluded = true;
+      }
+      if (!excluded) {
+        return "--move-to " + Shown(options.resolve->moveTo) + " lies inside the search folder " + Shown(searched) +
+               ": exclude it with -x or choose a folder outside";
+      }
+    }
+  }
+  // The folder must exist or be creatable below its nearest existing folder.
+  std::filesystem::path existing = target;
+  struct stat info {};
+  while (::stat(existing.c_str(), &info) != 0) {
+    if (errno != ENOENT || existing == existing.root_path()) {
+      return "--move-to: cannot create " + Shown(options.resolve->moveTo) + ": " + std::strerror(errno);
+    }
+    existing = existing.parent_path();
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return "--move-to: cannot create " + Shown(options.resolve->moveTo) + ": " + Shown(existing.string()) +
+           " is not a folder";
+  }
+  if (::access(existing.c_str(), W_OK | X_OK) != 0) {
+    return "--move-to: cannot " + std::string(existing == target ? "write into " : "create ") +
+           Shown(options.resolve->moveTo) + ": " + std::strerror(errno);
+  }
+  return {};
+}
+
+/// An output file is replaced through a temporary file beside it: one is
+/// made (and removed) now, so a folder that is missing or can't be written
+/// is known before the scan.
+std::string CheckOutput(const std::string& target) {
+  if (target.empty() || target == "-") return {};
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return S_ISDIR(info.st_mode) ? "cannot write " + Shown(target) + ": " + std::strerror(EISDIR) : std::string();
+  }
+  std::string resolved = target;
+  char real[PATH_MAX];
+  if (::realpath(target.c_str(), real) != nullptr) resolved = real;
+  const std::size_t slash = resolved.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : resolved.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  platform::FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::string tempName;
+  if (folderFd.valid()) {
+    const platform::FileDescriptor temp = platform::CreateTemporaryAt(folderFd.get(), name, 0600, tempName);
+    if (temp.valid()) {
+      ::unlinkat(folderFd.get(), tempName.c_str(), 0);
+      return {};
+    }
+  }
+  return "cannot write " + Shown(target) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::string CanonicalFolder(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(WithoutSlash(path), ec).lexically_normal();
+  if (ec) return {};
+  std::filesystem::path missing;
+  for (;;) {
+    char real[PATH_MAX];
+    if (::realpath(absolute.c_str(), real) != nullptr) {
+      std::filesystem::path result = missing.empty() ? std::filesystem::path(real) : std::filesystem::path(real) / missing;
+      return WithoutSlash(result.lexically_normal().string());
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return {};
+    if (absolute == absolute.root_path()) return {};
+    missing = missing.empty() ? absolute.filename() : absolute.filename() / missing;
+    absolute = absolute.parent_path();
+  }
+}
+
+bool IsSameOrBelow(const std::string& inner, const std::string& outer) {
+  if (inner == outer) return true;
+  const std::string prefix = outer == "/" ? outer : outer + "/";
+  return inner.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string CheckBeforeScan(const CliOptions& options) {
+  if (std::string refusal = CheckExcludes(options.request); !refusal.empty()) return refusal;
+  if (options.resolve && options.resolve->method == actions::ResolveMethod::Move) {
+    if (std::string refusal = CheckMoveTarget(options); !refusal.empty()) return refusal;
+  }
+  return CheckOutput(options.outputFile);
+}
+
+}  // namespace veltrix::cli
