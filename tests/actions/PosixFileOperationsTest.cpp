@@ -1,6 +1,7 @@
 #include "platform/posix/PosixFileOperations.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -353,7 +354,7 @@ TEST(PosixFileOperationsOnlyTest, SharingExtentsWorksOrSaysTheFileSystemCantAndC
   const std::string duplicate = tree.write("b/photo.jpg", std::string(8192, 'p'));
   const auto shared = files.ShareExtents(testing::ScannedNow(duplicate), testing::ScannedNow(kept), false);
   if (!shared) {
-    EXPECT_EQ(shared.error().code, EOPNOTSUPP);
+    EXPECT_THAT(shared.error().doing, ::testing::StartsWith("this file system can't share extents"));
     EXPECT_EQ(shared.error().path, duplicate);
   }
   EXPECT_EQ(testing::readFile(duplicate), std::string(8192, 'p'));

@@ -23,7 +23,7 @@ total=0
 
 fail() {
   echo "FAIL ($1, run $2): $3"
-  failures=$((failures + 1))
+  run_failed=1
 }
 
 make_tree() {
@@ -35,13 +35,14 @@ make_tree() {
   done
 }
 
-# True when the journal has a done entry for PATH.
+# True when the journal has a done entry for PATH (read once per run into done.txt).
 journaled_done() {
-  grep -F '"type":"done"' "$journal" 2>/dev/null | grep -qF "\"path\":\"$1\""
+  grep -qF "\"path\":\"$1\"," "$work/done.txt"
 }
 
 check_run() {
   local method=$1 run=$2 target=$3
+  grep -F '"type":"done"' "$journal" > "$work/done.txt" 2>/dev/null || true
   local leftovers
   leftovers=$(find "$work/t" "$target" "$XDG_DATA_HOME" -name '.veltrix-*' 2>/dev/null | head -3 || true)
   [[ -z $leftovers ]] || fail "$method" "$run" "private names left: $leftovers"
@@ -84,8 +85,10 @@ for method in delete trash move-same move-other hardlink; do
     if ! "$cli" --recover > "$work/recover.out" 2>&1; then
       fail "$method" "$run" "--recover failed: $(cat "$work/recover.out")"
     fi
+    run_failed=0
     check_run "$method" "$run" "$target"
     total=$((total + 1))
+    failures=$((failures + run_failed))
   done
 done
 

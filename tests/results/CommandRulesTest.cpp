@@ -45,9 +45,12 @@ TEST(CommandRules, RulesAToDSetTheEnabledStates) {
   const std::set<Command> singleFileEdits{Command::mnuRenameFile, Command::mnuDeleteFile};
   const std::set<Command> outsideTheMenu{Command::mnuSettings, Command::mnuExit, Command::imgStep1,
                                          Command::imgStep2};
+  // Undo needs no rows: an empty grid greys every other entry of the menu.
+  std::set<Command> menuButUndo = ManageCommands();
+  menuButUndo.erase(Command::mnuUndoLastRemoval);
   const std::vector<RuleCase> cases{
-      {"A on an empty grid greys the menu's entries", allOn, Rule::A, {0, std::nullopt},
-       ManageCommands()},
+      {"A on an empty grid greys the menu's entries but Undo", allOn, Rule::A, {0, std::nullopt},
+       menuButUndo},
       {"A with an unresolved focused row enables the menu and leaves the rest", allOff, Rule::A,
        {3, false}, outsideTheMenu},
       {"A with a resolved focused row greys rename and delete", allOn, Rule::A, {3, true},
@@ -55,8 +58,8 @@ TEST(CommandRules, RulesAToDSetTheEnabledStates) {
       {"A without a focused row greys rename and delete", allOn, Rule::A, {3, std::nullopt},
        singleFileEdits},
       {"B enables the whole menu whatever the focused row", allOff, Rule::B, {3, true}, outsideTheMenu},
-      {"B on an empty grid greys the menu's entries", allOn, Rule::B, {0, std::nullopt},
-       ManageCommands()},
+      {"B on an empty grid greys the menu's entries but Undo", allOn, Rule::B, {0, std::nullopt},
+       menuButUndo},
       {"C greys everything", allOn, Rule::C, {3, false}, EveryCommand()},
       {"D enables everything, even on an empty grid", allOff, Rule::D, {0, std::nullopt}, {}},
   };
@@ -115,7 +118,7 @@ TEST(CommandRules, TheMenuHoldsEachOfItsCommandsOnce) {
   }
   EXPECT_EQ(std::set<Command>(seen.begin(), seen.end()), ManageCommands());
   EXPECT_EQ(seen.size(), kManageCommandCount);
-  EXPECT_EQ(separators, (std::vector<std::string_view>{"mnuDash4", "mnuDash5", "mnuDash6"}));
+  EXPECT_EQ(separators, (std::vector<std::string_view>{"mnuDash4", "mnuDash5", "mnuDash6", "mnuDash7"}));
 }
 
 }  // namespace
