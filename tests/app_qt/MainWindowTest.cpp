@@ -34,7 +34,9 @@ TEST_F(WindowTest, StartsOnStepOneWithTheDesignedDefaultsWithoutSettingsFile) {
   EXPECT_FALSE(Shown("picStep2"));
   EXPECT_FALSE(Shown("picStep3"));
   EXPECT_EQ(Window().windowTitle(), "Veltrix");
-  EXPECT_EQ(TextOf("lblIncludeFormats"), "");
+  // All Files is in force and shown until another category is chosen.
+  EXPECT_EQ(TextOf("lblIncludeFormats"), Caption(formats::kAllFiles));
+  EXPECT_EQ(Window().settings().record.lgFormat, formats::kAllFiles);
   EXPECT_EQ(TextOf("lblInclude"), "Search:");
   EXPECT_EQ(PictureOf("imgCheckSubFolders"), "imgOff");
   EXPECT_FALSE(Window().isCheckSubFolders());
@@ -186,13 +188,16 @@ TEST_F(WindowTest, ScanWithoutSearchFolderSaysSoEvenWithoutCategory) {
   EXPECT_TRUE(Shown("picStep1"));
 }
 
-TEST_F(WindowTest, ScanWithoutCategorySaysSo) {
+TEST_F(WindowTest, FirstScanOnAFreshProfileRunsWithAllFiles) {
+  files.write("one.txt", "same content");
+  files.write("two.txt", "same content");
   AddTypedFolder(files.folder());
   ASSERT_EQ(Find<QListWidget>("lstFolders")->count(), 1);
   ClickWidget(Find("imgScan"));
-  EXPECT_EQ(dialogs.informations,
-            std::vector<std::string>{"Please select the format to be included for search!"});
-  EXPECT_TRUE(Shown("picStep1"));
+  EXPECT_TRUE(dialogs.informations.empty()) << dialogs.informations.front();
+  EXPECT_TRUE(Shown("picStep2"));
+  EXPECT_EQ(TextOf("lblDuplicates"), "2");
+  EXPECT_FALSE(std::filesystem::exists(config.path("settings.ini")));
 }
 
 TEST_F(WindowTest, WholeScanFromTypedPathEndsCompleted) {

@@ -56,7 +56,7 @@ TEST(FormatChoice, IndexOutsideTheTableChangesNothing) {
   model.AcceptFormatDialog(10);
   model.AcceptFormatDialog(-1);
   EXPECT_EQ(model.record.lgFormat, 0);
-  EXPECT_EQ(model.format.lblIncludeFormats(), "");
+  EXPECT_EQ(model.format.lblIncludeFormats(), Caption(formats::kAllFiles));
   EXPECT_FALSE(std::filesystem::exists(tree.path("settings.ini")));
 }
 
