@@ -206,6 +206,12 @@ MainWindow::MainWindow(Services services, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::AddSearchFolders(const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    actions::AddTypedSearchFolder(searchFolders_, folder, services_.dialogs);
+  }
+}
+
 void MainWindow::BuildToolbar() {
   toolbar_ = MakePanel("picToolbar", window::kToolbarBlue, this);
   for (std::size_t i = 0; i < tabs_.size(); ++i) {

@@ -42,9 +42,11 @@
 #include "results/KeepSelection.h"
 #include "results/ListBuilder.h"
 #include "results/ResultColumns.h"
+#include "results/RowRecheck.h"
 #include "results/Selection.h"
 #include "results/Step3Context.h"
 #include "results/Summary.h"
+#include "results/qt/ElidingDelegate.h"
 #include "results/qt/PreviewPane.h"
 #include "results/qt/ResultTableModel.h"
 #include "scan/ScanTables.h"
@@ -103,9 +105,19 @@ std::optional<BusyKind> BusyKindOf(Command command) {
   }
 }
 
+bool RefreshesSummaryAfter(Command command) {
+  switch (command) {
+    case Command::mnuOpenFolderFile:
+    case Command::mnuExportClipboard:
+    case Command::mnuExportTxt: return false;
+    default: return true;
+  }
+}
+
 /// The narrowest a column can be dragged, and the room beside the widest size.
 constexpr int kMinimumColumnPixels = 24;
 constexpr int kSizeColumnPadding = 8;
+constexpr int kMinimumPathCharacters = 20;
 
 constexpr std::string_view kKeepFolderTitle = "Keep the Files in this Folder";
 
@@ -252,6 +264,9 @@ struct Step3Panel::Impl final : results::Step3Surface {
       case Command::mnuDeleteSelectedFiles: actions::DeleteSelectedFiles(context); break;
       default: break;
     }
+    // The line sums up the rows as the command left them. An export's own
+    // message and opening a folder leave the line as they set it.
+    if (RefreshesSummaryAfter(command)) results::UpdateStep3Summary(Context());
   }
 
   void SelectKeeping(const results::KeepRequest& request) {
@@ -279,6 +294,17 @@ struct Step3Panel::Impl final : results::Step3Surface {
     EnableCommands();
   }
 
+  /// The list as the disk has it now: what a build would resolve is resolved.
+  void RecheckRows() {
+    if (list.empty()) return;
+    results::BusyToken token = busy.TryBegin(BusyKind::ListBuild);
+    if (!token) return;
+    auto checker = std::make_shared<platform::ScannedFileChecker>();
+    results::RecheckRows(
+        list, [checker](const platform::ScannedFile& file) { return checker->Check(file); }, yielder);
+    results::UpdateStep3Summary(Context());
+  }
+
   // --- column widths ------------------------------------------------------
   /// Wide enough for every text FormatSize gives up to 999 GB, at the grid's
   /// font, with the cell's margins.
@@ -291,23 +317,33 @@ struct Step3Panel::Impl final : results::Step3Surface {
     const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     return widest + 2 * margin + kSizeColumnPadding;
   }
-  /// The Path column follows the window's layout rule, gives up what the
-  /// other columns took beyond their designed widths, and never pushes the
-  /// grid into a horizontal scroll bar while it has room to shrink.
+  /// The narrowest the Path column is squeezed by the other columns: about
+  /// twenty characters, so a path always keeps a readable end. Past that the
+  /// grid scrolls sideways instead.
+  int MinimumPathPixels() const {
+    return std::max(kMinimumColumnPixels, kMinimumPathCharacters * grid->fontMetrics().averageCharWidth());
+  }
+  /// The Path column follows the window's layout rule and gives up what the
+  /// other columns took beyond their designed widths, down to
+  /// MinimumPathPixels. Once the user has dragged its edge, their width holds.
   void FitPathColumn() {
+    if (pathWidthByUser) return;
     int others = 0;
     int designedOthers = 0;
     for (const results::ColumnSpec& spec : results::SetupResultColumns()) {
       const int column = static_cast<int>(spec.column);
-      if (spec.column == results::ResultColumn::Path || grid->isColumnHidden(column)) continue;
+      if (spec.column == results::ResultColumn::Path || spec.widthPixels == 0) continue;
       others += grid->columnWidth(column);
       designedOthers += spec.widthPixels;
     }
     const int byRule = layoutPathPixels - (others - designedOthers);
     const int room = grid->viewport()->width() - others;
-    const int width = std::max(kMinimumColumnPixels, std::min(byRule, room));
+    const int width = std::max(MinimumPathPixels(), std::min(byRule, room));
     const int path = static_cast<int>(results::ResultColumn::Path);
-    if (grid->columnWidth(path) != width) grid->setColumnWidth(path, width);
+    if (grid->columnWidth(path) == width) return;
+    fittingPath = true;
+    grid->setColumnWidth(path, width);
+    fittingPath = false;
   }
 
   // --- building the widgets -----------------------------------------------
@@ -324,8 +360,11 @@ struct Step3Panel::Impl final : results::Step3Surface {
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
-    // Long names and paths keep both their start and their end in view.
+    // Long names keep both their start and their end in view; a folder keeps
+    // its end, where the folders of one group differ.
     grid->setTextElideMode(Qt::ElideMiddle);
+    grid->setItemDelegateForColumn(static_cast<int>(results::ResultColumn::Path),
+                                   new results::ElidingDelegate(Qt::ElideLeft, grid));
     QHeaderView* header = grid->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
@@ -333,16 +372,17 @@ struct Step3Panel::Impl final : results::Step3Surface {
     header->setMinimumSectionSize(kMinimumColumnPixels);
     for (const results::ColumnSpec& spec : results::SetupResultColumns()) {
       const int column = static_cast<int>(spec.column);
-      if (spec.widthPixels == 0) {
-        grid->setColumnHidden(column, true);
-        continue;
-      }
+      if (spec.widthPixels == 0) continue;  // the model does not show it
       grid->setColumnWidth(column, spec.widthPixels);
       if (spec.resizable) header->setSectionResizeMode(column, QHeaderView::Interactive);
     }
     grid->setColumnWidth(static_cast<int>(results::ResultColumn::Size), SizeColumnPixels());
     QObject::connect(header, &QHeaderView::sectionResized, &panel, [this](int column) {
-      if (column != static_cast<int>(results::ResultColumn::Path)) FitPathColumn();
+      if (column != static_cast<int>(results::ResultColumn::Path)) {
+        FitPathColumn();
+      } else if (!fittingPath) {
+        pathWidthByUser = true;
+      }
     });
     grid->viewport()->installEventFilter(&panel);
 
@@ -457,6 +497,10 @@ struct Step3Panel::Impl final : results::Step3Surface {
   std::string status;
   /// The Path column's width by the window's layout rule.
   int layoutPathPixels = 300;
+  /// The user dragged the Path column's edge: the rule no longer applies.
+  bool pathWidthByUser = false;
+  /// True while FitPathColumn sets the width itself.
+  bool fittingPath = false;
   long progressMaximum = 100;
   long progressPosition = 0;
 };
@@ -486,8 +530,11 @@ void Step3Panel::ClearForNewScan() {
 void Step3Panel::FixDuplicates() { impl_->FixDuplicates(); }
 
 void Step3Panel::OnStep3Tab(bool fixButtonVisible) {
-  if (!results::ShouldBuildOnStep3Tab(fixButtonVisible, impl_->list.empty())) return;
-  impl_->FixDuplicates();
+  if (results::ShouldBuildOnStep3Tab(fixButtonVisible, impl_->list.empty())) {
+    impl_->FixDuplicates();
+  } else {
+    impl_->RecheckRows();
+  }
 }
 
 void Step3Panel::SetPathColumnWidth(int pixels) {

@@ -113,15 +113,28 @@ TEST_F(WindowTest, MainMenuHoldsItsEntriesInOrder) {
   EXPECT_EQ(Action("mnuExit")->text(), "E&xit");
 }
 
-TEST_F(WindowTest, AboutShowsTheVersion) {
+TEST_F(WindowTest, AboutShowsTheVersionOpensTheGuideAndClosesWithOk) {
   QString shown;
-  WhenModalOpens(QStringLiteral("frmAbout"), [&shown](QWidget& about) {
-    if (auto* text = about.findChild<QLabel*>(QStringLiteral("lblAbout"))) shown = text->text();
-    about.close();
+  bool okHadFocus = false;
+  WhenModalOpens(QStringLiteral("frmAbout"), [&](QWidget& about) {
+    auto* text = about.findChild<QLabel*>(QStringLiteral("lblAbout"));
+    ASSERT_NE(text, nullptr);
+    shown = text->text();
+    emit text->linkActivated(QStringLiteral("guide"));
+    auto* ok = about.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    ASSERT_NE(ok, nullptr);
+    okHadFocus = ok->hasFocus() || about.focusWidget() == ok;
+    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_TRUE(about.geometry().contains(ok->mapTo(&about, ok->rect().bottomRight()) + about.pos()));
+    QTest::keyClick(ok, Qt::Key_Return);  // Enter on OK closes the box
   });
   Action("mnuAbout")->trigger();
+  EXPECT_TRUE(okHadFocus);
   EXPECT_NE(shown.toStdString().find(window::SoftwareVersionText()), std::string::npos) << shown.toStdString();
   EXPECT_EQ(shown.toStdString().find("Loading"), std::string::npos);
+  // Run from a build, the guide is the source tree's.
+  ASSERT_EQ(shell.openedUrls.size(), 1u);
+  EXPECT_EQ(shell.openedUrls[0], window::FileUrl(std::filesystem::path(VELTRIX_TEST_SOURCE_DIR) / "docs/guide.html"));
 }
 
 // ---- Hover -----------------------------------------------------------------
@@ -186,6 +199,18 @@ TEST_F(WindowTest, ScanWithoutSearchFolderSaysSoEvenWithoutCategory) {
   EXPECT_EQ(dialogs.informations,
             std::vector<std::string>{"Please Add Folder under the Search Folders before you proceed!"});
   EXPECT_TRUE(Shown("picStep1"));
+}
+
+TEST_F(WindowTest, FoldersFromTheCommandLineStartInTheSearchList) {
+  files.write("photos/a.txt", "x");
+  files.write("music/b.txt", "x");
+  Window().AddSearchFolders({files.path("photos"), files.path("missing"), files.path("music") + "/"});
+  auto* list = Find<QListWidget>("lstFolders");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text(), QString::fromStdString(files.path("photos") + "/"));
+  EXPECT_EQ(list->item(1)->text(), QString::fromStdString(files.path("music") + "/"));
+  EXPECT_EQ(dialogs.informations,
+            std::vector<std::string>{"Specified path does not exists or inaccessible!"});
 }
 
 TEST_F(WindowTest, FirstScanOnAFreshProfileRunsWithAllFiles) {

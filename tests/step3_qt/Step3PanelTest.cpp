@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include "platform/Clock.h"
 #include "platform/ScriptedDialogs.h"
 #include "results/ResultRow.h"
+#include "results/qt/ElidingDelegate.h"
 #include "scan/DuplicateScanner.h"
 #include "scan/ScanObserver.h"
 #include "settings/SettingsModel.h"
@@ -311,6 +313,50 @@ TEST_F(Step3PanelTest, Step3TabBuildsOnlyForAFinishedScanWithAnEmptyList) {
   EXPECT_TRUE(panel->Rows().empty());
 }
 
+TEST_F(Step3PanelTest, ShowingStep3AgainResolvesFilesMovedAwaySinceTheScan) {
+  const std::string a = tree.write("files/a/x.txt", "same");
+  const std::string b = tree.write("files/b/x.txt", "same");
+  tree.write("files/a/y.txt", "other");
+  tree.write("files/b/y.txt", "other");
+  tree.write("files/c/y.txt", "other");
+  Scan();
+  panel->OnStep3Tab(true);
+  ASSERT_EQ(panel->Rows().size(), 5u);
+  const QString before = status.text();
+
+  // Moved away behind the program's back: the original of x's group.
+  std::filesystem::rename(a, tree.path("files/moved.txt"));
+  std::filesystem::remove(tree.path("files/c/y.txt"));
+  panel->OnStep3Tab(true);  // the list is not empty: no rebuild, a re-check
+
+  ASSERT_EQ(panel->Rows().size(), 5u);
+  EXPECT_TRUE(panel->Rows().at(RowOf(a)).managed);
+  EXPECT_TRUE(panel->Rows().at(RowOf(b)).managed) << "the last copy left of its group";
+  EXPECT_TRUE(panel->Rows().at(RowOf(tree.path("files/c/y.txt"))).managed);
+  EXPECT_FALSE(panel->Rows().at(RowOf(tree.path("files/a/y.txt"))).managed);
+  EXPECT_FALSE(panel->Rows().at(RowOf(tree.path("files/b/y.txt"))).managed);
+  EXPECT_EQ(Model()->index(RowOf(a), 0).data(Qt::CheckStateRole), QVariant()) << "drawn resolved";
+  EXPECT_NE(status.text(), before);
+  EXPECT_NE(status.text().indexOf("Duplicates: 5;"), -1) << status.text().toStdString();
+}
+
+TEST_F(Step3PanelTest, TheSummaryLineFollowsEveryCommandAtOnce) {
+  tree.write("files/a/x.txt", "same");
+  const std::string b = tree.write("files/b/x.txt", "same");
+  Scan();
+  panel->FixDuplicates();
+  ASSERT_NE(status.text().indexOf("Selected: 1 / 2"), -1) << status.text().toStdString();
+
+  Focus(RowOf(b));
+  dialogs.deleteAnswers.push_back(platform::DeleteMethod::Permanent);
+  Action("mnuDeleteFile")->trigger();
+  ASSERT_FALSE(std::filesystem::exists(b));
+  EXPECT_NE(status.text().indexOf("Selected: 0 / 2"), -1) << status.text().toStdString();
+
+  Action("mnuClearResolved")->trigger();
+  EXPECT_NE(status.text().indexOf("Duplicates: 0;"), -1) << status.text().toStdString();
+}
+
 TEST_F(Step3PanelTest, NothingElseStartsWhileABuildYields) {
   scan::DuplicateTable table(200000);
   for (int i = 0; i < 100000; ++i) {
@@ -416,21 +462,39 @@ TEST_F(Step3PanelTest, SizesAndPathsCanBeRead) {
   EXPECT_TRUE(tip.contains(QString::fromStdString(big)));
   EXPECT_TRUE(tip.contains(QLocale().toString(26214400LL) + " bytes"));
   EXPECT_EQ(grid->textElideMode(), Qt::ElideMiddle);
-
-  // Widening File Name narrows Path by as much; the hidden columns stay hidden.
+  // A folder is cut at its start: its end is where copies' folders differ.
   const int path = static_cast<int>(ResultColumn::Path);
+  auto* pathCells = dynamic_cast<results::ElidingDelegate*>(grid->itemDelegateForColumn(path));
+  ASSERT_NE(pathCells, nullptr);
+  EXPECT_EQ(pathCells->elideMode(), Qt::ElideLeft);
+
+  // Widening File Name narrows Path by as much; the hidden columns are not
+  // the view's at all.
   const int fileName = static_cast<int>(ResultColumn::FileName);
   const int pathBefore = grid->columnWidth(path);
   EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(fileName), QHeaderView::Interactive);
-  EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(path), QHeaderView::Fixed);
+  EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(path), QHeaderView::Interactive);
   grid->horizontalHeader()->resizeSection(fileName, grid->columnWidth(fileName) + 40);
   EXPECT_EQ(grid->columnWidth(path), pathBefore - 40);
-  EXPECT_TRUE(grid->isColumnHidden(static_cast<int>(ResultColumn::FullPath)));
+  EXPECT_EQ(Model()->columnCount(), 5);
   // The width lives on through the next scan.
   panel->ClearForNewScan();
   panel->FixDuplicates();
   EXPECT_EQ(grid->columnWidth(path), pathBefore - 40);
   EXPECT_FALSE(grid->horizontalScrollBar()->isVisible() && grid->horizontalScrollBar()->maximum() > 0);
+
+  // Widened far, File Name leaves Path about twenty characters, and the grid
+  // scrolls sideways instead of crushing it.
+  const int readable = 20 * grid->fontMetrics().averageCharWidth();
+  grid->horizontalHeader()->resizeSection(fileName, grid->viewport()->width());
+  EXPECT_GE(grid->columnWidth(path), readable);
+  QCoreApplication::processEvents();
+  EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
+
+  // The user can widen Path itself, and the window's resizing leaves that be.
+  grid->horizontalHeader()->resizeSection(path, 700);
+  panel->SetPathColumnWidth(250);
+  EXPECT_EQ(grid->columnWidth(path), 700);
 }
 
 TEST_F(Step3PanelTest, ClearingEveryRowEmptiesThePreview) {

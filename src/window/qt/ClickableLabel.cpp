@@ -21,11 +21,27 @@ QString ShownPicture(const QLabel& label) { return label.property(kPictureProper
 
 namespace {
 
+/// Set on a label that is an on/off switch: its value is the switch's state.
+constexpr const char* kCheckStateProperty = "accessibleCheckState";
+
 /// A ClickableLabel as assistive technology sees it: a button with a press
-/// action, named by its accessible name, else its tooltip, else its text.
+/// action (a check box for a switch), named by its accessible name, else its
+/// tooltip, else its text.
 class ClickableLabelAccessible final : public QAccessibleWidget {
  public:
-  explicit ClickableLabelAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+  explicit ClickableLabelAccessible(QWidget* widget)
+      : QAccessibleWidget(widget, IsSwitch(widget) ? QAccessible::CheckBox : QAccessible::Button) {}
+
+  static bool IsSwitch(const QWidget* widget) { return widget->property(kCheckStateProperty).isValid(); }
+
+  QAccessible::State state() const override {
+    QAccessible::State shown = QAccessibleWidget::state();
+    if (IsSwitch(widget())) {
+      shown.checkable = true;
+      shown.checked = widget()->property(kCheckStateProperty).toBool();
+    }
+    return shown;
+  }
 
   QString text(QAccessible::Text kind) const override {
     if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
@@ -73,6 +89,16 @@ ClickableLabel::ClickableLabel(const char* objectName, QWidget* parent) : QLabel
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   InstallClickableLabelAccessibility();
+}
+
+void ClickableLabel::SetAccessibleCheckState(bool checked) {
+  const bool changed = property(kCheckStateProperty) != QVariant(checked);
+  setProperty(kCheckStateProperty, checked);
+  if (!changed || !QAccessible::isActive()) return;
+  QAccessible::State flipped;
+  flipped.checked = true;
+  QAccessibleStateChangeEvent notice(this, flipped);
+  QAccessible::updateAccessibility(&notice);
 }
 
 void ClickableLabel::Activate() {
