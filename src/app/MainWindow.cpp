@@ -169,7 +169,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
   BuildStatusBars();
   step2_ = new Step2Panel({lblStep2Message_, lblElapsedTime_, lblTimeRemaining_}, this);
   Paint(step2_, window::kPanelWhite);
-  step3_ = new Step3Panel({services_.dialogs, *settings_, lblStep3Message_}, this);
+  step3_ = new Step3Panel({services_.dialogs, *settings_, lblStep3Message_, nullptr, store_.get()},
+                          this);
   Paint(step3_, window::kPanelWhite);
   panels_ = {step1_, step2_, step3_};
   BuildMenu();

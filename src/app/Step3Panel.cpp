@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -41,6 +43,7 @@
 #include "results/CommandRules.h"
 #include "results/KeepSelection.h"
 #include "results/ListBuilder.h"
+#include "results/GroupOrder.h"
 #include "results/ResultColumns.h"
 #include "results/RowRecheck.h"
 #include "results/Selection.h"
@@ -50,6 +53,7 @@
 #include "results/qt/PreviewPane.h"
 #include "results/qt/ResultTableModel.h"
 #include "scan/ScanTables.h"
+#include "settings/ListOrderSetting.h"
 #include "settings/SettingsModel.h"
 #include "window/WindowLayout.h"
 #include "window/qt/HoverPictureLabel.h"
@@ -63,17 +67,52 @@ using results::BusyKind;
 using results::Command;
 
 /// The results grid: reports every mouse press after the view has moved its
-/// current row, so the command rules see the row under the pointer.
+/// current row, so the command rules see the row under the pointer; and the
+/// keyboard's menu keys (Menu, Shift+F10), which open the grid's menu.
 class ResultGrid final : public QTableView {
  public:
   std::function<void(Qt::MouseButton, QPoint)> onMousePress;
+  std::function<void()> onMenuKey;
 
   using QTableView::QTableView;
+
+  /// Where the menu opens for the keyboard: under the current row's name,
+  /// else at the top of the rows.
+  QPoint MenuKeyPoint() const {
+    const QModelIndex current = currentIndex();
+    const QRect cell = current.isValid()
+                           ? visualRect(current.siblingAtColumn(static_cast<int>(results::ResultColumn::FileName)))
+                           : QRect();
+    const QPoint local = cell.isValid() && viewport()->rect().intersects(cell) ? cell.bottomLeft()
+                                                                                : QPoint(0, 0);
+    return viewport()->mapToGlobal(local);
+  }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
     QTableView::mousePressEvent(event);
     if (onMousePress) onMousePress(event->button(), event->globalPosition().toPoint());
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                         (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    if (menuKey && onMenuKey) {
+      event->accept();
+      onMenuKey();
+      return;
+    }
+    QTableView::keyPressEvent(event);
+  }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    // The mouse's right button is handled at its press; a keyboard's request
+    // that reaches here (a desktop that maps its own key) opens the menu.
+    if (event->reason() != QContextMenuEvent::Mouse && onMenuKey) {
+      event->accept();
+      onMenuKey();
+      return;
+    }
+    event->ignore();
   }
 };
 
@@ -208,6 +247,24 @@ struct Step3Panel::Impl final : results::Step3Surface {
     ApplyStates(results::ForGridMouseButton(states, results::ListStateOf(list)));
     if (button == Qt::RightButton) menu->popup(globalPosition);
   }
+  /// The Menu key or Shift+F10 in the grid: the right button's rule, and the
+  /// menu at the current row.
+  void OnMenuKey() {
+    if (busy.busy()) return;
+    ApplyStates(results::ForGridMouseButton(states, results::ListStateOf(list)));
+    menu->popup(grid->MenuKeyPoint());
+  }
+  /// A menu entry's shortcut pressed in the grid: the entry as it stands.
+  void OnShortcut(Command command) {
+    if (command == Command::mnuDeleteFile) {
+      OnDeleteKey();
+      return;
+    }
+    if (list.empty()) return;
+    QAction* action = actions[static_cast<std::size_t>(command)];
+    if (action == nullptr || !action->isEnabled()) return;
+    RunCommand(command);
+  }
   void OnManageClicked() {
     if (busy.busy()) return;
     ApplyStates(results::ForManageButton(states, results::ListStateOf(list)));
@@ -291,7 +348,52 @@ struct Step3Panel::Impl final : results::Step3Surface {
     auto checker = std::make_shared<platform::ScannedFileChecker>();
     options.checkFile = [checker](const platform::ScannedFile& file) { return checker->Check(file); };
     results::CreateResultList(duplicates != nullptr ? *duplicates : kNoDuplicates, context, options);
+    order = {};
+    if (largestFirst->isChecked()) ApplyOrder(results::kLargestGroupsFirst);
+    ShowOrder();
     EnableCommands();
+  }
+
+  // --- group order --------------------------------------------------------
+  /// Puts the groups in `next`; the focused row stays focused.
+  void ApplyOrder(const results::GroupOrder& next) {
+    order = next;
+    if (!results::OrderGroups(list, next)) return;
+    const std::optional<std::size_t> focused = list.focused();
+    if (focused) {
+      grid->setCurrentIndex(model->index(static_cast<int>(*focused),
+                                         static_cast<int>(results::ResultColumn::FileName)));
+    }
+  }
+  /// The header's arrow on the column the groups are sorted by, if any.
+  void ShowOrder() {
+    QHeaderView* header = grid->horizontalHeader();
+    const bool shown = order.key != results::GroupOrderKey::SpaceToFree &&
+                       !(order == results::GroupOrder{});
+    header->setSortIndicatorShown(shown);
+    if (!shown) return;
+    const auto column = order.key == results::GroupOrderKey::FileSize ? results::ResultColumn::Size
+                                                                       : results::ResultColumn::Group;
+    header->setSortIndicator(static_cast<int>(column),
+                             order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  }
+  void OnHeaderClicked(int section) {
+    const auto next = results::OrderForHeaderClick(static_cast<results::ResultColumn>(section), order);
+    if (!next || list.empty()) {
+      ShowOrder();
+      return;
+    }
+    results::BusyToken token = busy.TryBegin(BusyKind::Selection);
+    if (!token) return;
+    ApplyOrder(*next);
+    ShowOrder();
+  }
+  void OnLargestFirstToggled(bool on) {
+    if (services.store != nullptr) settings::SaveLargestGroupsFirst(*services.store, on);
+    results::BusyToken token = busy.TryBegin(BusyKind::Selection);
+    if (!token) return;  // a build running now orders its rows when it ends
+    ApplyOrder(on ? results::kLargestGroupsFirst : results::GroupOrder{});
+    ShowOrder();
   }
 
   /// The list as the disk has it now: what a build would resolve is resolved.
@@ -370,6 +472,10 @@ struct Step3Panel::Impl final : results::Step3Surface {
     header->setSectionsMovable(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setMinimumSectionSize(kMinimumColumnPixels);
+    // Group and Size sort whole groups; the view itself never sorts rows.
+    header->setSectionsClickable(true);
+    QObject::connect(header, &QHeaderView::sectionClicked, &panel,
+                     [this](int section) { OnHeaderClicked(section); });
     for (const results::ColumnSpec& spec : results::SetupResultColumns()) {
       const int column = static_cast<int>(spec.column);
       if (spec.widthPixels == 0) continue;  // the model does not show it
@@ -393,9 +499,18 @@ struct Step3Panel::Impl final : results::Step3Surface {
     QObject::connect(model, &QAbstractItemModel::modelReset, &panel, [this] { SyncFocusFromGrid(); });
     QObject::connect(model, &results::ResultTableModel::checkBoxEdited, &panel,
                      [this] { results::UpdateStep3Summary(Context()); });
-    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), grid, nullptr, nullptr,
-                                    Qt::WidgetShortcut);
-    QObject::connect(deleteKey, &QShortcut::activated, &panel, [this] { OnDeleteKey(); });
+    grid->onMenuKey = [this] { OnMenuKey(); };
+    // Tab leaves the grid; the arrow keys move within it.
+    grid->setTabKeyNavigation(false);
+    grid->setAccessibleName(QStringLiteral("Duplicate files"));
+    // The menu's shortcuts work while the grid has the focus.
+    for (const results::MenuItem& item : results::ManageMenuItems()) {
+      if (item.shortcut.empty() || !item.command) continue;
+      const QKeySequence keys(QString::fromUtf8(item.shortcut.data(), item.shortcut.size()));
+      auto* key = new QShortcut(keys, grid, nullptr, nullptr, Qt::WidgetShortcut);
+      const Command command = *item.command;
+      QObject::connect(key, &QShortcut::activated, &panel, [this, command] { OnShortcut(command); });
+    }
   }
 
   void BuildMenu() {
@@ -427,7 +542,18 @@ struct Step3Panel::Impl final : results::Step3Surface {
       const Command command = *item.command;
       actions[static_cast<std::size_t>(command)] = action;
       QObject::connect(action, &QAction::triggered, &panel, [this, command] { RunCommand(command); });
+      if (command == Command::mnuClearResolved) AddLargestFirstEntry();
     }
+  }
+  /// "Largest Groups First", after the list commands: a setting of the list,
+  /// not a command, so the command rules leave it enabled.
+  void AddLargestFirstEntry() {
+    largestFirst = menu->addAction(QStringLiteral("Largest Groups First"));
+    largestFirst->setObjectName(QStringLiteral("mnuLargestGroupsFirst"));
+    largestFirst->setCheckable(true);
+    largestFirst->setChecked(services.store != nullptr && settings::LoadLargestGroupsFirst(*services.store));
+    QObject::connect(largestFirst, &QAction::toggled, &panel,
+                     [this](bool on) { OnLargestFirstToggled(on); });
   }
 
   void Build() {
@@ -435,6 +561,8 @@ struct Step3Panel::Impl final : results::Step3Surface {
     manage = new window::HoverPictureLabel("imgManage", window::Picture("imgManage"), &panel,
                                            window::Picture("imgManageClick"));
     manage->setToolTip("Manage Duplicates");
+    // After the grid in the focus chain.
+    QWidget::setTabOrder(grid, manage);
     QObject::connect(manage, &window::HoverPictureLabel::clicked, &panel,
                      [this] { OnManageClicked(); });
     window::OnBackgroundMouseMove(&panel, [this] { manage->RestoreNormal(); });
@@ -480,6 +608,9 @@ struct Step3Panel::Impl final : results::Step3Surface {
   /// In the order of results::Banner after None.
   std::array<QLabel*, 4> banners{};
   QMenu* menu = nullptr;
+  QAction* largestFirst = nullptr;
+  /// How the groups are ordered now.
+  results::GroupOrder order;
   std::array<QAction*, results::kManageCommandCount> actions{};
   results::CommandStates states;
   results::BusyGuard busy;

@@ -22,6 +22,7 @@ class DuplicateTable;
 }
 namespace veltrix::settings {
 class SettingsModel;
+class SettingsStore;
 }
 
 namespace veltrix::app {
@@ -38,6 +39,8 @@ class Step3Panel : public QWidget {
     QLabel* statusLabel = nullptr;
     /// The keep-rules' modification times; none for lstat of each row.
     results::ModificationTimes* modificationTimes = nullptr;
+    /// Where "Largest Groups First" is kept; none keeps it for this run only.
+    settings::SettingsStore* store = nullptr;
   };
 
   Step3Panel(Services services, QWidget* parent);

@@ -52,12 +52,9 @@ StartArguments ReadStartArguments(int argc, const char* const* argv) {
       onlyFolders = true;
       continue;
     }
-    if (argument == "-h" || argument == "--help") {
-      result.request = StartRequest::ShowHelp;
-      return result;
-    }
-    if (argument == "--version") {
-      result.request = StartRequest::ShowVersion;
+    if (argument == "-h" || argument == "--help" || argument == "--version") {
+      result.request = argument == "--version" ? StartRequest::ShowVersion : StartRequest::ShowHelp;
+      result.badOption.clear();
       return result;
     }
     if (const int length = QtOptionLength(argument, i + 1 < argc); length > 0) {

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSlider>
+#include <QTest>
 #include <QProgressBar>
 
 #include <filesystem>

@@ -20,14 +20,14 @@ namespace {
 
 #ifdef VELTRIX_GUI_PATH
 
-struct Run {
+struct ProgramRun {
   int status = -1;
   std::string out;
   std::string err;
 };
 
 /// Runs veltrix with `args` and no display of any kind in its environment.
-Run RunWithoutDisplay(const TempTree& scratch, const std::vector<std::string>& args) {
+ProgramRun RunWithoutDisplay(const TempTree& scratch, const std::vector<std::string>& args) {
   std::vector<std::string> all{VELTRIX_GUI_PATH};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -50,7 +50,7 @@ Run RunWithoutDisplay(const TempTree& scratch, const std::vector<std::string>& a
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Run run;
+  ProgramRun run;
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -67,7 +67,7 @@ TEST(StartCommand, AnUnknownOptionPrintsTheUsageAndEndsWithTwoEvenWithoutADispla
   TempTree scratch;
   for (const char* option : {"--bogus", "-x"}) {
     SCOPED_TRACE(option);
-    const Run run = RunWithoutDisplay(scratch, {"/tmp", option});
+    const ProgramRun run = RunWithoutDisplay(scratch, {"/tmp", option});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(std::string("unknown option '") + option + "'"), std::string::npos) << run.err;
@@ -77,13 +77,13 @@ TEST(StartCommand, AnUnknownOptionPrintsTheUsageAndEndsWithTwoEvenWithoutADispla
 
 TEST(StartCommand, HelpAndVersionNeedNoDisplayAndAFolderAloneAsksForOne) {
   TempTree scratch;
-  const Run help = RunWithoutDisplay(scratch, {"--help"});
+  const ProgramRun help = RunWithoutDisplay(scratch, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: veltrix", 0), 0u) << help.out;
-  const Run version = RunWithoutDisplay(scratch, {"--version"});
+  const ProgramRun version = RunWithoutDisplay(scratch, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("veltrix ", 0), 0u) << version.out;
-  const Run folder = RunWithoutDisplay(scratch, {scratch.folder()});
+  const ProgramRun folder = RunWithoutDisplay(scratch, {scratch.folder()});
   EXPECT_EQ(folder.status, 1);
   EXPECT_NE(folder.err.find("no display found"), std::string::npos) << folder.err;
 }

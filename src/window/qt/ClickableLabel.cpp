@@ -119,13 +119,14 @@ void ClickableLabel::keyPressEvent(QKeyEvent* event) {
 void ClickableLabel::paintEvent(QPaintEvent* event) {
   QLabel::paintEvent(event);
   if (!hasFocus()) return;
-  // The focus mark: a frame in the selection colour inside the picture's
-  // edge, plain enough to see on the blue toolbar and on white panels.
+  // The focus mark: a black frame with a white one inside it, so it shows
+  // plainly on the blue toolbar, on white panels and over any picture.
   QPainter painter(this);
-  QPen pen(palette().color(QPalette::Highlight), 2, Qt::DashLine);
-  painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(rect().adjusted(1, 1, -2, -2));
+  painter.setPen(QPen(Qt::black, 2));
+  painter.drawRect(rect().adjusted(1, 1, -1, -1));
+  painter.setPen(QPen(Qt::white, 1));
+  painter.drawRect(rect().adjusted(2, 2, -3, -3));
 }
 
 bool ClickableLabel::event(QEvent* event) {
