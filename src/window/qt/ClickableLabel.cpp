@@ -29,10 +29,14 @@ constexpr const char* kCheckStateProperty = "accessibleCheckState";
 /// tooltip, else its text.
 class ClickableLabelAccessible final : public QAccessibleWidget {
  public:
-  explicit ClickableLabelAccessible(QWidget* widget)
-      : QAccessibleWidget(widget, IsSwitch(widget) ? QAccessible::CheckBox : QAccessible::Button) {}
+  explicit ClickableLabelAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
 
   static bool IsSwitch(const QWidget* widget) { return widget->property(kCheckStateProperty).isValid(); }
+
+  // Asked each time: the interface may be made before the label becomes a switch.
+  QAccessible::Role role() const override {
+    return IsSwitch(widget()) ? QAccessible::CheckBox : QAccessible::Button;
+  }
 
   QAccessible::State state() const override {
     QAccessible::State shown = QAccessibleWidget::state();
