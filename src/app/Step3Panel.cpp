@@ -157,6 +157,8 @@ bool RefreshesSummaryAfter(Command command) {
 constexpr int kMinimumColumnPixels = 24;
 constexpr int kSizeColumnPadding = 8;
 constexpr int kMinimumPathCharacters = 20;
+/// The room kept free right of the Step 3 status line.
+constexpr int kStatusRightMargin = 8;
 
 constexpr std::string_view kKeepFolderTitle = "Keep the Files in this Folder";
 
@@ -181,9 +183,24 @@ struct Step3Panel::Impl final : results::Step3Surface {
   // --- Step3Surface -------------------------------------------------------
   void SetStatusText(std::string_view text) override {
     status = text;
-    // The window writes the same label too, so it is always set (QLabel
-    // ignores an unchanged text).
-    if (services.statusLabel != nullptr) services.statusLabel->setText(QString::fromStdString(status));
+    ShowStatusText();
+  }
+  /// The line as written, or with its pieces closer together when the status
+  /// bar is too narrow for it. The window writes the same label too, so it
+  /// is always set (QLabel ignores an unchanged text).
+  void ShowStatusText() {
+    QLabel* label = services.statusLabel;
+    if (label == nullptr) return;
+    QString shown = QString::fromStdString(status);
+    if (const QWidget* bar = label->parentWidget()) {
+      const int room = bar->width() - label->x() - kStatusRightMargin;
+      // The line may use the whole bar, whatever width its first text had.
+      if (room > 0 && label->width() != room) label->resize(room, label->height());
+      if (label->fontMetrics().horizontalAdvance(shown) > room) {
+        shown = QString::fromStdString(results::CompactSummaryText(status));
+      }
+    }
+    label->setText(shown);
   }
   std::string StatusText() const override { return status; }
   void SetProgressMaximum(long maximum) override {
@@ -640,6 +657,9 @@ Step3Panel::Step3Panel(Services services, QWidget* parent) : QWidget(parent) {
   setObjectName("picStep3");
   impl_ = new Impl(*this, services);
   impl_->Build();
+  if (services.statusLabel != nullptr && services.statusLabel->parentWidget() != nullptr) {
+    services.statusLabel->parentWidget()->installEventFilter(this);
+  }
 }
 
 Step3Panel::~Step3Panel() {
@@ -677,6 +697,11 @@ bool Step3Panel::eventFilter(QObject* watched, QEvent* event) {
   // The viewport narrows when the vertical scroll bar comes and goes.
   if (event->type() == QEvent::Resize && impl_ != nullptr && watched == impl_->grid->viewport()) {
     impl_->FitPathColumn();
+  }
+  // The status bar was laid out again: the line may fit now, or no longer.
+  if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && impl_ != nullptr &&
+      impl_->services.statusLabel != nullptr && watched == impl_->services.statusLabel->parentWidget()) {
+    impl_->ShowStatusText();
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@
 #include "app/Step3Panel.h"
 #include "formats/FormatCategories.h"
 #include "scan/ScanObserver.h"
+#include "results/Summary.h"
 #include "settings/SettingsModel.h"
 #include "window/StepSwitching.h"
 #include "window/WindowLayout.h"
@@ -200,6 +201,34 @@ TEST_F(WindowTest, ScanWithoutSearchFolderSaysSoEvenWithoutCategory) {
   EXPECT_EQ(dialogs.informations,
             std::vector<std::string>{"Please Add Folder under the Search Folders before you proceed!"});
   EXPECT_TRUE(Shown("picStep1"));
+}
+
+TEST_F(WindowTest, TheSummaryLineFitsTheSmallestWindowWithEveryPiece) {
+  files.write("a/x.txt", "same");
+  files.write("b/x.txt", "same");
+  AddTypedFolder(files.folder());
+  ClickWidget(Find("imgScan"));
+  ClickWidget(Find("imgFix"));
+  Window().show();
+  Window().resize(Window().minimumSize());
+  QCoreApplication::processEvents();
+  auto* line = Find<QLabel>("lblStep3Message");
+  const QWidget* bar = line->parentWidget();
+  // A big tree's numbers (every count five digits, the widest sizes).
+  const std::string wide =
+      "Step 3. Manage Duplicates  -  Original Files: 14318;     Duplicates: 14318;     "
+      "Disk Space Used: 99.9 GB;     Selected: 96170 / 14318    ( 99.9 GB ) ";
+  line->setText(QString());
+  emit Window().findChild<QAction*>(QStringLiteral("mnuSelectAll"))->triggered();  // writes the real line
+  const QString real = line->text();
+  EXPECT_LE(line->geometry().right(), bar->width());
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(real), line->width()) << real.toStdString();
+  // The compact form of the widest line fits the smallest window too.
+  const QString compact = QString::fromStdString(results::CompactSummaryText(wide));
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(compact), line->width()) << compact.toStdString();
+  for (const char* piece : {"Original Files:", "Duplicates:", "Disk Space Used:", "Selected:", "("}) {
+    EXPECT_TRUE(real.contains(QLatin1String(piece))) << piece;
+  }
 }
 
 TEST_F(WindowTest, FoldersFromTheCommandLineStartInTheSearchList) {
