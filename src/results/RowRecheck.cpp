@@ -9,18 +9,16 @@ std::size_t RecheckRows(ResultList& list, const FileCheck& checkFile, platform::
   if (!checkFile) return 0;
   std::size_t resolvedBefore = 0;
   for (const ResultRow& row : list.rows()) resolvedBefore += row.managed ? 1 : 0;
-  bool anyGone = false;
   // A yield may let rows go away: the count is read again at every step.
   for (std::size_t i = 0; i < list.size(); ++i) {
     const ResultRow& row = list.at(i);
     if (!row.managed && row.record.known() &&
         checkFile(row.Scanned()) != platform::FileState::Unchanged) {
       list.SetManaged(i);
-      anyGone = true;
     }
     yielder.Yield();
   }
-  if (anyGone) MarkLoneSurvivors(list, yielder);
+  MarkLoneSurvivors(list, yielder);
   std::size_t resolvedAfter = 0;
   for (const ResultRow& row : list.rows()) resolvedAfter += row.managed ? 1 : 0;
   return resolvedAfter - resolvedBefore;

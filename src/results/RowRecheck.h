@@ -20,8 +20,9 @@ using FileCheck = std::function<platform::FileState(const platform::ScannedFile&
 
 /// Resolves every unresolved row whose file is no longer as the scan saw it
 /// (rows without the scan's record can't be checked and are left alone);
-/// when any was, a group left with one unresolved row is resolved whole
-/// (MarkLoneSurvivors), as after a build. Check marks are not touched.
+/// then a group left with one unresolved row, whatever removed the others,
+/// is resolved whole (MarkLoneSurvivors): its file has no copy left. Check
+/// marks are not touched.
 /// Yields after each row. Returns how many rows became resolved.
 std::size_t RecheckRows(ResultList& list, const FileCheck& checkFile, platform::Yielder& yielder);
 

@@ -71,15 +71,16 @@ TEST(RecheckRows, OnlyUnresolvedRowsWithTheScansRecordAreAskedAbout) {
   EXPECT_EQ(disk.asked, std::vector<std::string>{"/b/1"});
 }
 
-TEST(RecheckRows, NothingChangedLeavesALoneRowLeftByTheProgramsOwnActionAlone) {
-  // The program deleted /b/1 itself (resolved); its original stays as it was
-  // until the user clears the list, as without the re-check.
+TEST(RecheckRows, AGroupLeftWithOneFileByTheProgramsOwnActionIsResolvedToo) {
+  // The program trashed /b/1 itself: /a/1 has no copy left, as a new build
+  // of the same disk would show.
   ResultList list;
-  list.Reset({Recorded("/a/1", 0), Recorded("/b/1", 0, true, true)});
+  list.Reset({Recorded("/a/1", 0), Recorded("/b/1", 0, true, true), Recorded("/a/2", 1),
+              Recorded("/b/2", 1, false, true)});
   FakeDisk disk;
   ActionYielder yielder;
-  EXPECT_EQ(RecheckRows(list, disk.Check(), yielder), 0u);
-  EXPECT_EQ(Resolved(list), (std::vector<bool>{false, true}));
+  EXPECT_EQ(RecheckRows(list, disk.Check(), yielder), 1u);
+  EXPECT_EQ(Resolved(list), (std::vector<bool>{true, true, false, false}));
 }
 
 TEST(RecheckRows, RowsRemovedDuringAYieldEndTheWalkSafely) {
@@ -89,11 +90,12 @@ TEST(RecheckRows, RowsRemovedDuringAYieldEndTheWalkSafely) {
   disk.gone = {"/c/1"};
   ActionYielder yielder;
   yielder.action = [&list](long count) {
-    if (count == 1) list.RemoveIf([](const ResultRow& row) { return row.fullPath != "/a/1"; });
+    if (count == 2) list.RemoveIf([](const ResultRow& row) { return row.fullPath == "/c/1"; });
   };
-  RecheckRows(list, disk.Check(), yielder);
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_FALSE(list.at(0).managed);
+  EXPECT_EQ(RecheckRows(list, disk.Check(), yielder), 0u);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(disk.asked, (std::vector<std::string>{"/a/1", "/b/1"}));
+  EXPECT_EQ(Resolved(list), (std::vector<bool>{false, false}));
 }
 
 }  // namespace
