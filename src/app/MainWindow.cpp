@@ -190,6 +190,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
   connect(step2_, &Step2Panel::returnClicked, this,
           [this] { services_.shell.OpenUrl(window::TutorialsUrl()); });
   connect(step2_, &Step2Panel::fixClicked, this, [this] {
+    ClearHover();
     ShowStep3();
     step3_->FixDuplicates();
   });
@@ -379,6 +380,9 @@ void MainWindow::ApplyLayout() {
 
 void MainWindow::OnScanClicked() {
   if (scanner_.IsRunning()) return;
+  // The button's panel goes away under the pointer: no mouse move over a
+  // background would restore its picture when the panel shows again.
+  ClearHover();
   if (searchFolders_.empty()) {
     services_.dialogs.ShowInformation(kNoSearchFolder);
     return;

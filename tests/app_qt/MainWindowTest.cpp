@@ -141,6 +141,22 @@ TEST_F(WindowTest, AboutShowsTheVersionOpensTheGuideAndClosesWithOk) {
 
 // ---- Hover -----------------------------------------------------------------
 
+TEST_F(WindowTest, ScanAndFixDropTheirHoverPictureWhenClicked) {
+  files.write("a/x.txt", "same");
+  files.write("b/x.txt", "same");
+  AddTypedFolder(files.folder());
+  MoveMouseOver(Find("imgScan"));
+  ASSERT_EQ(PictureOf("imgScan"), "imgScanClick");
+  ClickWidget(Find("imgScan"));
+  EXPECT_EQ(PictureOf("imgScan"), "imgScan");
+  MoveMouseOver(Find("imgFix"));
+  ASSERT_NE(Window().strHoverButton(), "");
+  ClickWidget(Find("imgFix"));
+  EXPECT_EQ(Window().strHoverButton(), "");
+  Window().ShowStep1();
+  EXPECT_EQ(PictureOf("imgScan"), "imgScan");
+}
+
 TEST_F(WindowTest, HoverHighlightsAndOnlyBackgroundSurfacesRestore) {
   MoveMouseOver(Find("imgScan"));
   EXPECT_EQ(PictureOf("imgScan"), "imgScanClick");
