@@ -3,9 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QContextMenuEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -50,6 +48,7 @@
 #include "results/Step3Context.h"
 #include "results/Summary.h"
 #include "results/qt/ElidingDelegate.h"
+#include "results/qt/ResultGrid.h"
 #include "results/qt/PreviewPane.h"
 #include "results/qt/ResultTableModel.h"
 #include "scan/ScanTables.h"
@@ -65,56 +64,7 @@ namespace {
 using results::Banner;
 using results::BusyKind;
 using results::Command;
-
-/// The results grid: reports every mouse press after the view has moved its
-/// current row, so the command rules see the row under the pointer; and the
-/// keyboard's menu keys (Menu, Shift+F10), which open the grid's menu.
-class ResultGrid final : public QTableView {
- public:
-  std::function<void(Qt::MouseButton, QPoint)> onMousePress;
-  std::function<void()> onMenuKey;
-
-  using QTableView::QTableView;
-
-  /// Where the menu opens for the keyboard: under the current row's name,
-  /// else at the top of the rows.
-  QPoint MenuKeyPoint() const {
-    const QModelIndex current = currentIndex();
-    const QRect cell = current.isValid()
-                           ? visualRect(current.siblingAtColumn(static_cast<int>(results::ResultColumn::FileName)))
-                           : QRect();
-    const QPoint local = cell.isValid() && viewport()->rect().intersects(cell) ? cell.bottomLeft()
-                                                                                : QPoint(0, 0);
-    return viewport()->mapToGlobal(local);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    QTableView::mousePressEvent(event);
-    if (onMousePress) onMousePress(event->button(), event->globalPosition().toPoint());
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool menuKey = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
-                         (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
-    if (menuKey && onMenuKey) {
-      event->accept();
-      onMenuKey();
-      return;
-    }
-    QTableView::keyPressEvent(event);
-  }
-  void contextMenuEvent(QContextMenuEvent* event) override {
-    // The mouse's right button is handled at its press; a keyboard's request
-    // that reaches here (a desktop that maps its own key) opens the menu.
-    if (event->reason() != QContextMenuEvent::Mouse && onMenuKey) {
-      event->accept();
-      onMenuKey();
-      return;
-    }
-    event->ignore();
-  }
-};
+using results::ResultGrid;
 
 char LocaleDecimalPoint() {
   const QString point = QLocale().decimalPoint();
