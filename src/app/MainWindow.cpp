@@ -170,7 +170,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
   step2_ = new Step2Panel({lblStep2Message_, lblElapsedTime_, lblTimeRemaining_}, this);
   Paint(step2_, window::kPanelWhite);
   step3_ = new Step3Panel({services_.dialogs, *settings_, lblStep3Message_, nullptr, services_.files, services_.trash,
-                           services_.shell, services_.yielder, services_.journal},
+                           services_.shell, services_.yielder, services_.journal, store_.get()},
                           this);
   Paint(step3_, window::kPanelWhite);
   panels_ = {step1_, step2_, step3_};
@@ -191,6 +191,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
   connect(step2_, &Step2Panel::returnClicked, this,
           [this] { services_.shell.OpenUrl(window::TutorialsUrl()); });
   connect(step2_, &Step2Panel::fixClicked, this, [this] {
+    ClearHover();
     ShowStep3();
     step3_->FixDuplicates();
   });
@@ -207,6 +208,12 @@ MainWindow::MainWindow(Services services, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::AddSearchFolders(const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    actions::AddTypedSearchFolder(searchFolders_, folder, services_.dialogs);
+  }
+}
 
 void MainWindow::BuildToolbar() {
   toolbar_ = MakePanel("picToolbar", window::kToolbarBlue, this);
@@ -374,6 +381,9 @@ void MainWindow::ApplyLayout() {
 
 void MainWindow::OnScanClicked() {
   if (scanner_.IsRunning()) return;
+  // The button's panel goes away under the pointer: no mouse move over a
+  // background would restore its picture when the panel shows again.
+  ClearHover();
   if (searchFolders_.empty()) {
     services_.dialogs.ShowInformation(kNoSearchFolder);
     return;

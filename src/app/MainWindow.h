@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "actions/FolderLists.h"
 #include "scan/DuplicateScanner.h"
@@ -68,6 +69,11 @@ class MainWindow : public QWidget {
   /// Step 1 is current.
   explicit MainWindow(Services services, QWidget* parent = nullptr);
   ~MainWindow() override;
+
+  /// Adds each folder to the search list as the typed-path box does (a
+  /// relative one from the current folder); a folder that cannot be added
+  /// is reported as a typed one is.
+  void AddSearchFolders(const std::vector<std::string>& folders);
 
   void ShowStep1() { ShowStep(window::Step::One); }
   void ShowStep2() { ShowStep(window::Step::Two); }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 
 #include "platform/Shell.h"
@@ -79,15 +80,25 @@ AboutDialog::AboutDialog(platform::Shell& shell, QWidget* owner)
   text->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   text->setText(QStringLiteral("<p style='font-size:16pt'><b>%1</b></p><p>%2</p>"
                                "<p>Finds duplicate files and helps you remove them.</p>"
-                               "<p><a href='product'>%3</a></p>")
+                               "<p><a href='guide'>User Guide</a></p>")
                     .arg(QString::fromLatin1(window::kMainCaption.data(),
                                              static_cast<qsizetype>(window::kMainCaption.size())),
-                         QString::fromStdString(window::SoftwareVersionText()),
-                         QString::fromStdString(window::ProductPageUrl()).toHtmlEscaped()));
+                         QString::fromStdString(window::SoftwareVersionText())));
   connect(text, &QLabel::linkActivated, this, [&shell] { shell.OpenUrl(window::ProductPageUrl()); });
   const QSize client = Pixels(kAboutSize).size();
-  text->setGeometry(0, 0, client.width(), client.height());
+  // OK closes the box; it is the default button, so Enter closes it too.
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QStringLiteral("cmdOK"));
+  ok->setDefault(true);
+  ok->setAutoDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  const QSize button = ok->sizeHint().expandedTo(QSize(88, 0));
+  constexpr int kMargin = 12;
+  ok->setGeometry(client.width() - button.width() - kMargin,
+                  client.height() - button.height() - kMargin, button.width(), button.height());
+  text->setGeometry(0, 0, client.width(), client.height() - button.height() - kMargin);
   setFixedSize(client);
+  ok->setFocus();
 }
 
 }  // namespace veltrix::app

@@ -1,6 +1,7 @@
 #include "app/Step1Panel.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -45,6 +46,29 @@ class ElidedLabel : public QLabel {
     painter.drawText(area, int(alignment()),
                      fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
   }
+};
+
+/// The typed-path box. Its hint is ordinary text, so the whole text is
+/// selected whenever the box takes focus (by Tab as QLineEdit does, and by a
+/// click too): what the user types then replaces it instead of joining it.
+class PathBox : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    selectOnRelease_ = event->reason() == Qt::MouseFocusReason;
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QLineEdit::mouseReleaseEvent(event);
+    // A drag that selected part of the text keeps its own selection.
+    if (selectOnRelease_ && !hasSelectedText()) selectAll();
+    selectOnRelease_ = false;
+  }
+
+ private:
+  bool selectOnRelease_ = false;
 };
 
 }  // namespace
@@ -153,8 +177,9 @@ Step1Panel::Step1Panel(Services services, QWidget* parent)
   setAutoFillBackground(true);
 
   auto* selectFolder = new ClickableLabel("imgSelectFolder", "imgSelectFolder", this);
-  typedPath_ = new QLineEdit(Text(window::kFolderPathPrompt), this);
+  typedPath_ = new PathBox(Text(window::kFolderPathPrompt), this);
   typedPath_->setObjectName(QStringLiteral("txtFolderPatch"));
+  typedPath_->setAccessibleName(QStringLiteral("Folder path"));
   typedPath_->setTextMargins(0, 0, 40, 0);  // room for the two icons over its right end
   auto* addSmall = new ClickableLabel("picAddFolderSmall", "imgAddSmallNormal", this);
   auto* removeSmall = new ClickableLabel("picRemoveFolderSmall", "imgRemoveSmallNormal", this);
@@ -166,18 +191,21 @@ Step1Panel::Step1Panel(Services services, QWidget* parent)
 
   auto* searchFrame = MakeFrame("fraSearchFolders", window::kSearchFoldersCaption, this);
   auto* searchList = MakeFolderList("lstFolders", searchFrame);
+  searchList->setAccessibleName(Text(window::kSearchFoldersCaption));
   auto* addFolder = new ClickableLabel("cmdAddFolder", "imgAddFolder", searchFrame);
   auto* removeFolder = new ClickableLabel("cmdRemoveFolder", "imgRemoveFolder", searchFrame);
   auto* clearFolder = new ClickableLabel("cmdClearFolder", "imgClearList", searchFrame);
 
   auto* excludeFrame = MakeFrame("fraExcludeFolders", window::kExcludeFoldersCaption, this);
   auto* excludeList = MakeFolderList("lstFoldersEx", excludeFrame);
+  excludeList->setAccessibleName(Text(window::kExcludeFoldersCaption));
   auto* addFolderEx = new ClickableLabel("cmdAddFolderEx", "imgAddFolder", excludeFrame);
   auto* removeFolderEx = new ClickableLabel("cmdRemoveFolderEx", "imgRemoveFolder", excludeFrame);
   auto* clearFolderEx = new ClickableLabel("cmdClearFolderEx", "imgClearList", excludeFrame);
 
   subFolderToggle_ = new ClickableLabel("imgCheckSubFolders", "imgOff", this);
   subFolderToggle_->setToolTip(Text(window::kSubFolderTooltip));
+  subFolderToggle_->setAccessibleName(Text(window::kSubFolderCaption));
   auto* subFolderCaption =
       ClickableLabel::WithText("lblSubFolder", Text(window::kSubFolderCaption), this);
   // The toggle picture is wider than the gap before its caption.
@@ -243,7 +271,9 @@ void Step1Panel::ShowFormatCaption() {
 }
 
 void Step1Panel::ShowSubFolderFlag() {
-  ShowPicture(*subFolderToggle_, services_.subFolder.isCheckSubFolders() ? "imgOn" : "imgOff");
+  const bool on = services_.subFolder.isCheckSubFolders();
+  ShowPicture(*subFolderToggle_, on ? "imgOn" : "imgOff");
+  subFolderToggle_->SetAccessibleCheckState(on);
 }
 
 void Step1Panel::AddTypedFolder() {

@@ -37,13 +37,18 @@
 #include "results/CommandRules.h"
 #include "results/KeepSelection.h"
 #include "results/ListBuilder.h"
+#include "results/GroupOrder.h"
 #include "results/ResultColumns.h"
+#include "results/RowRecheck.h"
 #include "results/Selection.h"
 #include "results/Step3Context.h"
 #include "results/Summary.h"
+#include "results/qt/ElidingDelegate.h"
+#include "results/qt/ResultGrid.h"
 #include "results/qt/PreviewPane.h"
 #include "results/qt/ResultTableModel.h"
 #include "scan/ScanTables.h"
+#include "settings/ListOrderSetting.h"
 #include "settings/SettingsModel.h"
 #include "window/WindowLayout.h"
 #include "window/qt/HoverPictureLabel.h"
@@ -55,21 +60,7 @@ namespace {
 using results::Banner;
 using results::BusyKind;
 using results::Command;
-
-/// The results grid: reports every mouse press after the view has moved its
-/// current row, so the command rules see the row under the pointer.
-class ResultGrid final : public QTableView {
- public:
-  std::function<void(Qt::MouseButton, QPoint)> onMousePress;
-
-  using QTableView::QTableView;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    QTableView::mousePressEvent(event);
-    if (onMousePress) onMousePress(event->button(), event->globalPosition().toPoint());
-  }
-};
+using results::ResultGrid;
 
 char LocaleDecimalPoint() {
   const QString point = QLocale().decimalPoint();
@@ -100,9 +91,21 @@ std::optional<BusyKind> BusyKindOf(Command command) {
   }
 }
 
+bool RefreshesSummaryAfter(Command command) {
+  switch (command) {
+    case Command::mnuOpenFolderFile:
+    case Command::mnuExportClipboard:
+    case Command::mnuExportTxt: return false;
+    default: return true;
+  }
+}
+
 /// The narrowest a column can be dragged, and the room beside the widest size.
 constexpr int kMinimumColumnPixels = 24;
 constexpr int kSizeColumnPadding = 8;
+constexpr int kMinimumPathCharacters = 20;
+/// The room kept free right of the Step 3 status line.
+constexpr int kStatusRightMargin = 8;
 
 constexpr std::string_view kKeepFolderTitle = "Keep the Files in this Folder";
 
@@ -127,9 +130,24 @@ struct Step3Panel::Impl final : results::Step3Surface {
   // --- Step3Surface -------------------------------------------------------
   void SetStatusText(std::string_view text) override {
     status = text;
-    // The window writes the same label too, so it is always set (QLabel
-    // ignores an unchanged text).
-    if (services.statusLabel != nullptr) services.statusLabel->setText(QString::fromStdString(status));
+    ShowStatusText();
+  }
+  /// The line as written, or with its pieces closer together when the status
+  /// bar is too narrow for it. The window writes the same label too, so it
+  /// is always set (QLabel ignores an unchanged text).
+  void ShowStatusText() {
+    QLabel* label = services.statusLabel;
+    if (label == nullptr) return;
+    QString shown = QString::fromStdString(status);
+    if (const QWidget* bar = label->parentWidget()) {
+      const int room = bar->width() - label->x() - kStatusRightMargin;
+      // The line may use the whole bar, whatever width its first text had.
+      if (room > 0 && label->width() != room) label->resize(room, label->height());
+      if (label->fontMetrics().horizontalAdvance(shown) > room) {
+        shown = QString::fromStdString(results::CompactSummaryText(status));
+      }
+    }
+    label->setText(shown);
   }
   std::string StatusText() const override { return status; }
   void SetProgressMaximum(long maximum) override {
@@ -194,6 +212,25 @@ struct Step3Panel::Impl final : results::Step3Surface {
     ApplyStates(results::ForGridMouseButton(states, results::ListStateOf(list)));
     if (button == Qt::RightButton) menu->popup(globalPosition);
   }
+  /// The Menu key or Shift+F10 in the grid: the right button's rule, and the
+  /// menu at the current row.
+  void OnMenuKey() {
+    if (busy.busy()) return;
+    ApplyStates(results::ForGridMouseButton(states, results::ListStateOf(list)));
+    menu->popup(grid->MenuKeyPoint());
+  }
+  /// A menu entry's shortcut pressed in the grid: the entry as it stands.
+  void OnShortcut(Command command) {
+    if (command == Command::mnuDeleteFile) {
+      OnDeleteKey();
+      return;
+    }
+    // Undo needs no rows: the list may have been cleared since the removal.
+    if (list.empty() && command != Command::mnuUndoLastRemoval) return;
+    QAction* action = actions[static_cast<std::size_t>(command)];
+    if (action == nullptr || !action->isEnabled()) return;
+    RunCommand(command);
+  }
   void OnManageClicked() {
     if (busy.busy()) return;
     ApplyStates(results::ForManageButton(states, results::ListStateOf(list)));
@@ -251,6 +288,9 @@ struct Step3Panel::Impl final : results::Step3Surface {
       case Command::mnuUndoLastRemoval: actions::UndoLastRemovalCommand(context); break;
       default: break;
     }
+    // The line sums up the rows as the command left them. An export's own
+    // message and opening a folder leave the line as they set it.
+    if (RefreshesSummaryAfter(command)) results::UpdateStep3Summary(Context());
   }
 
   void SelectKeeping(const results::KeepRequest& request) {
@@ -275,7 +315,63 @@ struct Step3Panel::Impl final : results::Step3Surface {
     auto checker = std::make_shared<platform::ScannedFileChecker>();
     options.checkFile = [checker](const platform::ScannedFile& file) { return checker->Check(file); };
     results::CreateResultList(duplicates != nullptr ? *duplicates : kNoDuplicates, context, options);
+    order = {};
+    if (largestFirst->isChecked()) ApplyOrder(results::kLargestGroupsFirst);
+    ShowOrder();
     EnableCommands();
+  }
+
+  // --- group order --------------------------------------------------------
+  /// Puts the groups in `next`; the focused row stays focused.
+  void ApplyOrder(const results::GroupOrder& next) {
+    order = next;
+    if (!results::OrderGroups(list, next)) return;
+    const std::optional<std::size_t> focused = list.focused();
+    if (focused) {
+      grid->setCurrentIndex(model->index(static_cast<int>(*focused),
+                                         static_cast<int>(results::ResultColumn::FileName)));
+    }
+  }
+  /// The header's arrow on the column the groups are sorted by, if any.
+  void ShowOrder() {
+    QHeaderView* header = grid->horizontalHeader();
+    const bool shown = order.key != results::GroupOrderKey::SpaceToFree &&
+                       !(order == results::GroupOrder{});
+    header->setSortIndicatorShown(shown);
+    if (!shown) return;
+    const auto column = order.key == results::GroupOrderKey::FileSize ? results::ResultColumn::Size
+                                                                       : results::ResultColumn::Group;
+    header->setSortIndicator(static_cast<int>(column),
+                             order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  }
+  void OnHeaderClicked(int section) {
+    const auto next = results::OrderForHeaderClick(static_cast<results::ResultColumn>(section), order);
+    if (!next || list.empty()) {
+      ShowOrder();
+      return;
+    }
+    results::BusyToken token = busy.TryBegin(BusyKind::Selection);
+    if (!token) return;
+    ApplyOrder(*next);
+    ShowOrder();
+  }
+  void OnLargestFirstToggled(bool on) {
+    if (services.store != nullptr) settings::SaveLargestGroupsFirst(*services.store, on);
+    results::BusyToken token = busy.TryBegin(BusyKind::Selection);
+    if (!token) return;  // a build running now orders its rows when it ends
+    ApplyOrder(on ? results::kLargestGroupsFirst : results::GroupOrder{});
+    ShowOrder();
+  }
+
+  /// The list as the disk has it now: what a build would resolve is resolved.
+  void RecheckRows() {
+    if (list.empty()) return;
+    results::BusyToken token = busy.TryBegin(BusyKind::ListBuild);
+    if (!token) return;
+    auto checker = std::make_shared<platform::ScannedFileChecker>();
+    results::RecheckRows(
+        list, [checker](const platform::ScannedFile& file) { return checker->Check(file); }, yielder);
+    results::UpdateStep3Summary(Context());
   }
 
   // --- column widths ------------------------------------------------------
@@ -290,23 +386,33 @@ struct Step3Panel::Impl final : results::Step3Surface {
     const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     return widest + 2 * margin + kSizeColumnPadding;
   }
-  /// The Path column follows the window's layout rule, gives up what the
-  /// other columns took beyond their designed widths, and never pushes the
-  /// grid into a horizontal scroll bar while it has room to shrink.
+  /// The narrowest the Path column is squeezed by the other columns: about
+  /// twenty characters, so a path always keeps a readable end. Past that the
+  /// grid scrolls sideways instead.
+  int MinimumPathPixels() const {
+    return std::max(kMinimumColumnPixels, kMinimumPathCharacters * grid->fontMetrics().averageCharWidth());
+  }
+  /// The Path column follows the window's layout rule and gives up what the
+  /// other columns took beyond their designed widths, down to
+  /// MinimumPathPixels. Once the user has dragged its edge, their width holds.
   void FitPathColumn() {
+    if (pathWidthByUser) return;
     int others = 0;
     int designedOthers = 0;
     for (const results::ColumnSpec& spec : results::SetupResultColumns()) {
       const int column = static_cast<int>(spec.column);
-      if (spec.column == results::ResultColumn::Path || grid->isColumnHidden(column)) continue;
+      if (spec.column == results::ResultColumn::Path || spec.widthPixels == 0) continue;
       others += grid->columnWidth(column);
       designedOthers += spec.widthPixels;
     }
     const int byRule = layoutPathPixels - (others - designedOthers);
     const int room = grid->viewport()->width() - others;
-    const int width = std::max(kMinimumColumnPixels, std::min(byRule, room));
+    const int width = std::max(MinimumPathPixels(), std::min(byRule, room));
     const int path = static_cast<int>(results::ResultColumn::Path);
-    if (grid->columnWidth(path) != width) grid->setColumnWidth(path, width);
+    if (grid->columnWidth(path) == width) return;
+    fittingPath = true;
+    grid->setColumnWidth(path, width);
+    fittingPath = false;
   }
 
   // --- building the widgets -----------------------------------------------
@@ -323,25 +429,33 @@ struct Step3Panel::Impl final : results::Step3Surface {
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
-    // Long names and paths keep both their start and their end in view.
+    // Long names keep both their start and their end in view; a folder keeps
+    // its end, where the folders of one group differ.
     grid->setTextElideMode(Qt::ElideMiddle);
+    grid->setItemDelegateForColumn(static_cast<int>(results::ResultColumn::Path),
+                                   new results::ElidingDelegate(Qt::ElideLeft, grid));
     QHeaderView* header = grid->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionsMovable(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setMinimumSectionSize(kMinimumColumnPixels);
+    // Group and Size sort whole groups; the view itself never sorts rows.
+    header->setSectionsClickable(true);
+    QObject::connect(header, &QHeaderView::sectionClicked, &panel,
+                     [this](int section) { OnHeaderClicked(section); });
     for (const results::ColumnSpec& spec : results::SetupResultColumns()) {
       const int column = static_cast<int>(spec.column);
-      if (spec.widthPixels == 0) {
-        grid->setColumnHidden(column, true);
-        continue;
-      }
+      if (spec.widthPixels == 0) continue;  // the model does not show it
       grid->setColumnWidth(column, spec.widthPixels);
       if (spec.resizable) header->setSectionResizeMode(column, QHeaderView::Interactive);
     }
     grid->setColumnWidth(static_cast<int>(results::ResultColumn::Size), SizeColumnPixels());
     QObject::connect(header, &QHeaderView::sectionResized, &panel, [this](int column) {
-      if (column != static_cast<int>(results::ResultColumn::Path)) FitPathColumn();
+      if (column != static_cast<int>(results::ResultColumn::Path)) {
+        FitPathColumn();
+      } else if (!fittingPath) {
+        pathWidthByUser = true;
+      }
     });
     grid->viewport()->installEventFilter(&panel);
 
@@ -352,9 +466,18 @@ struct Step3Panel::Impl final : results::Step3Surface {
     QObject::connect(model, &QAbstractItemModel::modelReset, &panel, [this] { SyncFocusFromGrid(); });
     QObject::connect(model, &results::ResultTableModel::checkBoxEdited, &panel,
                      [this] { results::UpdateStep3Summary(Context()); });
-    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), grid, nullptr, nullptr,
-                                    Qt::WidgetShortcut);
-    QObject::connect(deleteKey, &QShortcut::activated, &panel, [this] { OnDeleteKey(); });
+    grid->onMenuKey = [this] { OnMenuKey(); };
+    // Tab leaves the grid; the arrow keys move within it.
+    grid->setTabKeyNavigation(false);
+    grid->setAccessibleName(QStringLiteral("Duplicate files"));
+    // The menu's shortcuts work while the grid has the focus.
+    for (const results::MenuItem& item : results::ManageMenuItems()) {
+      if (item.shortcut.empty() || !item.command) continue;
+      const QKeySequence keys(QString::fromUtf8(item.shortcut.data(), item.shortcut.size()));
+      auto* key = new QShortcut(keys, grid, nullptr, nullptr, Qt::WidgetShortcut);
+      const Command command = *item.command;
+      QObject::connect(key, &QShortcut::activated, &panel, [this, command] { OnShortcut(command); });
+    }
   }
 
   void BuildMenu() {
@@ -386,7 +509,18 @@ struct Step3Panel::Impl final : results::Step3Surface {
       const Command command = *item.command;
       actions[static_cast<std::size_t>(command)] = action;
       QObject::connect(action, &QAction::triggered, &panel, [this, command] { RunCommand(command); });
+      if (command == Command::mnuClearResolved) AddLargestFirstEntry();
     }
+  }
+  /// "Largest Groups First", after the list commands: a setting of the list,
+  /// not a command, so the command rules leave it enabled.
+  void AddLargestFirstEntry() {
+    largestFirst = menu->addAction(QStringLiteral("Largest Groups First"));
+    largestFirst->setObjectName(QStringLiteral("mnuLargestGroupsFirst"));
+    largestFirst->setCheckable(true);
+    largestFirst->setChecked(services.store != nullptr && settings::LoadLargestGroupsFirst(*services.store));
+    QObject::connect(largestFirst, &QAction::toggled, &panel,
+                     [this](bool on) { OnLargestFirstToggled(on); });
   }
 
   void Build() {
@@ -394,6 +528,8 @@ struct Step3Panel::Impl final : results::Step3Surface {
     manage = new window::HoverPictureLabel("imgManage", window::Picture("imgManage"), &panel,
                                            window::Picture("imgManageClick"));
     manage->setToolTip("Manage Duplicates");
+    // After the grid in the focus chain.
+    QWidget::setTabOrder(grid, manage);
     QObject::connect(manage, &window::HoverPictureLabel::clicked, &panel,
                      [this] { OnManageClicked(); });
     window::OnBackgroundMouseMove(&panel, [this] { manage->RestoreNormal(); });
@@ -439,6 +575,9 @@ struct Step3Panel::Impl final : results::Step3Surface {
   /// In the order of results::Banner after None.
   std::array<QLabel*, 4> banners{};
   QMenu* menu = nullptr;
+  QAction* largestFirst = nullptr;
+  /// How the groups are ordered now.
+  results::GroupOrder order;
   std::array<QAction*, results::kManageCommandCount> actions{};
   results::CommandStates states;
   results::BusyGuard busy;
@@ -451,6 +590,10 @@ struct Step3Panel::Impl final : results::Step3Surface {
   std::string status;
   /// The Path column's width by the window's layout rule.
   int layoutPathPixels = 300;
+  /// The user dragged the Path column's edge: the rule no longer applies.
+  bool pathWidthByUser = false;
+  /// True while FitPathColumn sets the width itself.
+  bool fittingPath = false;
   long progressMaximum = 100;
   long progressPosition = 0;
 };
@@ -459,6 +602,9 @@ Step3Panel::Step3Panel(Services services, QWidget* parent) : QWidget(parent) {
   setObjectName("picStep3");
   impl_ = new Impl(*this, services);
   impl_->Build();
+  if (services.statusLabel != nullptr && services.statusLabel->parentWidget() != nullptr) {
+    services.statusLabel->parentWidget()->installEventFilter(this);
+  }
 }
 
 Step3Panel::~Step3Panel() {
@@ -480,8 +626,11 @@ void Step3Panel::ClearForNewScan() {
 void Step3Panel::FixDuplicates() { impl_->FixDuplicates(); }
 
 void Step3Panel::OnStep3Tab(bool fixButtonVisible) {
-  if (!results::ShouldBuildOnStep3Tab(fixButtonVisible, impl_->list.empty())) return;
-  impl_->FixDuplicates();
+  if (results::ShouldBuildOnStep3Tab(fixButtonVisible, impl_->list.empty())) {
+    impl_->FixDuplicates();
+  } else {
+    impl_->RecheckRows();
+  }
 }
 
 void Step3Panel::SetPathColumnWidth(int pixels) {
@@ -493,6 +642,11 @@ bool Step3Panel::eventFilter(QObject* watched, QEvent* event) {
   // The viewport narrows when the vertical scroll bar comes and goes.
   if (event->type() == QEvent::Resize && impl_ != nullptr && watched == impl_->grid->viewport()) {
     impl_->FitPathColumn();
+  }
+  // The status bar was laid out again: the line may fit now, or no longer.
+  if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && impl_ != nullptr &&
+      impl_->services.statusLabel != nullptr && watched == impl_->services.statusLabel->parentWidget()) {
+    impl_->ShowStatusText();
   }
   return QWidget::eventFilter(watched, event);
 }

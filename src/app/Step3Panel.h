@@ -29,6 +29,7 @@ class DuplicateTable;
 }
 namespace veltrix::settings {
 class SettingsModel;
+class SettingsStore;
 }
 
 namespace veltrix::app {
@@ -51,6 +52,8 @@ class Step3Panel : public QWidget {
     platform::Shell& shell;
     platform::Yielder& yielder;
     actions::Journal& journal;
+    /// Where "Largest Groups First" is kept; none keeps it for this run only.
+    settings::SettingsStore* store = nullptr;
   };
 
   Step3Panel(Services services, QWidget* parent);

@@ -54,13 +54,18 @@ void CentreOnScreen(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  switch (veltrix::window::ReadStartRequest(argc, argv)) {
+  const veltrix::window::StartArguments start = veltrix::window::ReadStartArguments(argc, argv);
+  switch (start.request) {
     case veltrix::window::StartRequest::ShowHelp:
       std::fputs(veltrix::window::StartHelpText().c_str(), stdout);
       return EXIT_SUCCESS;
     case veltrix::window::StartRequest::ShowVersion:
       std::fputs(veltrix::window::StartVersionText().c_str(), stdout);
       return EXIT_SUCCESS;
+    case veltrix::window::StartRequest::BadOption:
+      std::fputs(veltrix::window::BadOptionText(start.badOption).c_str(), stderr);
+      std::fputs(veltrix::window::StartHelpText().c_str(), stderr);
+      return veltrix::window::kUsageExitStatus;
     case veltrix::window::StartRequest::OpenWindow:
       break;
   }
@@ -100,6 +105,8 @@ int main(int argc, char** argv) {
     QObject::connect(mainWindow.get(), &veltrix::app::MainWindow::unloaded, [] {
       QTimer::singleShot(veltrix::window::kExitMilliseconds, [] { EndProcess(); });
     });
+    // The folders named on the command line, as if typed into the path box.
+    mainWindow->AddSearchFolders(start.folders);
     CentreOnScreen(*mainWindow);
     mainWindow->show();
     splash.close();

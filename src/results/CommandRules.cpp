@@ -46,8 +46,8 @@ constexpr std::array<MenuItem, 23> kManageMenu{{
     Entry(Command::mnuRenameFile, "Rename this file"),
     Entry(Command::mnuDeleteFile, "Delete this file", "Del"),
     Separator("mnuDash4"),
-    Entry(Command::mnuSelectAll, "Select All"),
-    Entry(Command::mnuSelectNone, "Select None"),
+    Entry(Command::mnuSelectAll, "Select All", "Ctrl+A"),
+    Entry(Command::mnuSelectNone, "Select None", "Ctrl+Shift+A"),
     Entry(Command::mnuSelectAllDuplicates, "Select All Duplicates"),
     {MenuItemKind::Submenu, "mnuSelectKeeping", "Select Duplicates Keeping", "", "",
      Command::mnuSelectKeeping},
@@ -60,13 +60,13 @@ constexpr std::array<MenuItem, 23> kManageMenu{{
     {MenuItemKind::Submenu, "mnuExportSelectedFile", "Export All Duplicates List to", "", "",
      Command::mnuExportSelectedFile},
     Entry(Command::mnuExportClipboard, "Clipboard", "", "mnuExportSelectedFile"),
-    Entry(Command::mnuExportTxt, "*.TXT File", "", "mnuExportSelectedFile"),
+    Entry(Command::mnuExportTxt, "*.TXT File", "Ctrl+E", "mnuExportSelectedFile"),
     Separator("mnuDash6"),
     Entry(Command::mnuCopySelectedFiles, "Copy Selected Files to Folder"),
     Entry(Command::mnuMoveSelectedFilesFolder, "Move Selected Files to Folder"),
-    Entry(Command::mnuDeleteSelectedFiles, "Delete Selected Files"),
+    Entry(Command::mnuDeleteSelectedFiles, "Delete Selected Files", "Shift+Del"),
     Separator("mnuDash7"),
-    Entry(Command::mnuUndoLastRemoval, "Undo Last Removal"),
+    Entry(Command::mnuUndoLastRemoval, "Undo Last Removal", "Ctrl+Z"),
 }};
 
 }  // namespace

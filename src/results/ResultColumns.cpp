@@ -4,11 +4,14 @@
 
 namespace veltrix::results {
 
+static_assert(static_cast<int>(ResultColumn::SizeByte) == kShownColumnCount,
+              "the hidden columns follow the shown ones");
+
 const std::array<ColumnSpec, kResultColumnCount>& SetupResultColumns() {
   static constexpr std::array<ColumnSpec, kResultColumnCount> kColumns{{
       {ResultColumn::Check, " ", 20, false},
       {ResultColumn::FileName, "File Name", 128, true},
-      {ResultColumn::Path, "Path", 300, false},
+      {ResultColumn::Path, "Path", 300, true},
       {ResultColumn::Group, "Group", 54, false},
       {ResultColumn::Size, "Size", 54, true},
       {ResultColumn::SizeByte, "SizeByte", 0, false},

@@ -18,8 +18,13 @@ struct ColumnSpec {
   bool resizable;
 };
 
+/// The columns a view shows: those before the first hidden one. The hidden
+/// columns carry data for the program only, which the rows hold themselves,
+/// so views (and assistive technology) never see them.
+inline constexpr int kShownColumnCount = 5;
+
 /// The eight columns in position order. The user can drag the edges of File
-/// Name and Size; the Path column takes what is left.
+/// Name, Path and Size; the Path column otherwise follows the window.
 const std::array<ColumnSpec, kResultColumnCount>& SetupResultColumns();
 
 /// The texts FormatSize gives at the top of each of its rows up to 999 GB

@@ -26,6 +26,18 @@ std::string Step3SummaryText(const ResultList& list, platform::Yielder& yielder,
   return text;
 }
 
+std::string CompactSummaryText(std::string_view text) {
+  std::string compact;
+  compact.reserve(text.size());
+  for (const char c : text) {
+    if (c == ' ' && (compact.empty() || compact.back() == ' ' || compact.back() == '(')) continue;
+    if (c == ')' && !compact.empty() && compact.back() == ' ') compact.pop_back();
+    compact += c;
+  }
+  while (!compact.empty() && compact.back() == ' ') compact.pop_back();
+  return compact;
+}
+
 void UpdateStep3Summary(const Step3Context& context) {
   context.surface.SetStatusText(Step3SummaryText(context.list, context.yielder, context.summary));
 }

@@ -11,6 +11,9 @@ std::optional<int> ParseIncludeFormat(std::string_view text) {
   return text.front() - '0';
 }
 
+FormatChoice::FormatChoice()
+    : caption_(formats::CategoryAt(formats::kAllFiles)->caption) {}
+
 void FormatChoice::Restore(std::string_view storedText, SettingsRecord& record) {
   const std::optional<int> index = ParseIncludeFormat(storedText);
   if (!index) return;

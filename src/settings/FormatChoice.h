@@ -22,16 +22,18 @@ std::optional<int> ParseIncludeFormat(std::string_view text);
 
 class FormatChoice {
  public:
-  /// The caption shown in lblIncludeFormats; empty while no category has
-  /// been chosen or restored (the scan refuses to start then).
+  /// Until a category is chosen or restored, the first one (All Files) is in
+  /// force and its caption shows, so a first scan on a fresh profile works.
+  FormatChoice();
+
+  /// The caption shown in lblIncludeFormats: always the caption of lgFormat.
   const std::string& lblIncludeFormats() const { return caption_; }
 
   /// Start-up (and every LoadSettings): a valid stored category becomes
   /// record.lgFormat, the caption, and the option the format dialog shows
   /// at its next opening. Anything else leaves lgFormat, the caption and the
   /// dialog's pending option as they are, so the caption and lgFormat never
-  /// disagree (lgFormat is 0 and the caption empty until a category is
-  /// chosen).
+  /// disagree (lgFormat is 0, All Files, until a category is chosen).
   void Restore(std::string_view storedText, SettingsRecord& record);
 
   /// The option to select when the format dialog opens: the restored

@@ -23,9 +23,14 @@ bool IsUnreserved(unsigned char byte) {
          byte == '~' || byte == '/';
 }
 
-// This file sits in src/window/ of the source tree.
+// The build names the source tree: __FILE__ may be relative to the build
+// folder (a compiler cache rewrites it so), which points nowhere at run time.
 std::filesystem::path SourceRoot() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+#ifdef VELTRIX_SOURCE_DIR
+  return std::filesystem::path(VELTRIX_SOURCE_DIR);
+#else
+  return {};
+#endif
 }
 
 std::filesystem::path RunningExecutable() {

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSlider>
+#include <QTest>
 #include <QProgressBar>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "app/Step3Panel.h"
 #include "formats/FormatCategories.h"
 #include "scan/ScanObserver.h"
+#include "results/Summary.h"
 #include "settings/SettingsModel.h"
 #include "window/StepSwitching.h"
 #include "window/WindowLayout.h"
@@ -34,7 +36,9 @@ TEST_F(WindowTest, StartsOnStepOneWithTheDesignedDefaultsWithoutSettingsFile) {
   EXPECT_FALSE(Shown("picStep2"));
   EXPECT_FALSE(Shown("picStep3"));
   EXPECT_EQ(Window().windowTitle(), "Veltrix");
-  EXPECT_EQ(TextOf("lblIncludeFormats"), "");
+  // All Files is in force and shown until another category is chosen.
+  EXPECT_EQ(TextOf("lblIncludeFormats"), Caption(formats::kAllFiles));
+  EXPECT_EQ(Window().settings().record.lgFormat, formats::kAllFiles);
   EXPECT_EQ(TextOf("lblInclude"), "Search:");
   EXPECT_EQ(PictureOf("imgCheckSubFolders"), "imgOff");
   EXPECT_FALSE(Window().isCheckSubFolders());
@@ -111,18 +115,47 @@ TEST_F(WindowTest, MainMenuHoldsItsEntriesInOrder) {
   EXPECT_EQ(Action("mnuExit")->text(), "E&xit");
 }
 
-TEST_F(WindowTest, AboutShowsTheVersion) {
+TEST_F(WindowTest, AboutShowsTheVersionOpensTheGuideAndClosesWithOk) {
   QString shown;
-  WhenModalOpens(QStringLiteral("frmAbout"), [&shown](QWidget& about) {
-    if (auto* text = about.findChild<QLabel*>(QStringLiteral("lblAbout"))) shown = text->text();
-    about.close();
+  bool okHadFocus = false;
+  WhenModalOpens(QStringLiteral("frmAbout"), [&](QWidget& about) {
+    auto* text = about.findChild<QLabel*>(QStringLiteral("lblAbout"));
+    ASSERT_NE(text, nullptr);
+    shown = text->text();
+    emit text->linkActivated(QStringLiteral("guide"));
+    auto* ok = about.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    ASSERT_NE(ok, nullptr);
+    okHadFocus = ok->hasFocus() || about.focusWidget() == ok;
+    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_TRUE(about.geometry().contains(ok->mapTo(&about, ok->rect().bottomRight()) + about.pos()));
+    QTest::keyClick(ok, Qt::Key_Return);  // Enter on OK closes the box
   });
   Action("mnuAbout")->trigger();
+  EXPECT_TRUE(okHadFocus);
   EXPECT_NE(shown.toStdString().find(window::SoftwareVersionText()), std::string::npos) << shown.toStdString();
   EXPECT_EQ(shown.toStdString().find("Loading"), std::string::npos);
+  // Run from a build, the guide is the source tree's.
+  ASSERT_EQ(shell.openedUrls.size(), 1u);
+  EXPECT_EQ(shell.openedUrls[0], window::FileUrl(std::filesystem::path(VELTRIX_TEST_SOURCE_DIR) / "docs/guide.html"));
 }
 
 // ---- Hover -----------------------------------------------------------------
+
+TEST_F(WindowTest, ScanAndFixDropTheirHoverPictureWhenClicked) {
+  files.write("a/x.txt", "same");
+  files.write("b/x.txt", "same");
+  AddTypedFolder(files.folder());
+  MoveMouseOver(Find("imgScan"));
+  ASSERT_EQ(PictureOf("imgScan"), "imgScanClick");
+  ClickWidget(Find("imgScan"));
+  EXPECT_EQ(PictureOf("imgScan"), "imgScan");
+  MoveMouseOver(Find("imgFix"));
+  ASSERT_NE(Window().strHoverButton(), "");
+  ClickWidget(Find("imgFix"));
+  EXPECT_EQ(Window().strHoverButton(), "");
+  Window().ShowStep1();
+  EXPECT_EQ(PictureOf("imgScan"), "imgScan");
+}
 
 TEST_F(WindowTest, HoverHighlightsAndOnlyBackgroundSurfacesRestore) {
   MoveMouseOver(Find("imgScan"));
@@ -186,13 +219,56 @@ TEST_F(WindowTest, ScanWithoutSearchFolderSaysSoEvenWithoutCategory) {
   EXPECT_TRUE(Shown("picStep1"));
 }
 
-TEST_F(WindowTest, ScanWithoutCategorySaysSo) {
+TEST_F(WindowTest, TheSummaryLineFitsTheSmallestWindowWithEveryPiece) {
+  files.write("a/x.txt", "same");
+  files.write("b/x.txt", "same");
+  AddTypedFolder(files.folder());
+  ClickWidget(Find("imgScan"));
+  ClickWidget(Find("imgFix"));
+  Window().show();
+  Window().resize(Window().minimumSize());
+  QCoreApplication::processEvents();
+  auto* line = Find<QLabel>("lblStep3Message");
+  const QWidget* bar = line->parentWidget();
+  // A big tree's numbers (every count five digits, the widest sizes).
+  const std::string wide =
+      "Step 3. Manage Duplicates  -  Original Files: 14318;     Duplicates: 14318;     "
+      "Disk Space Used: 99.9 GB;     Selected: 96170 / 14318    ( 99.9 GB ) ";
+  line->setText(QString());
+  emit Window().findChild<QAction*>(QStringLiteral("mnuSelectAll"))->triggered();  // writes the real line
+  const QString real = line->text();
+  EXPECT_LE(line->geometry().right(), bar->width());
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(real), line->width()) << real.toStdString();
+  // The compact form of the widest line fits the smallest window too.
+  const QString compact = QString::fromStdString(results::CompactSummaryText(wide));
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(compact), line->width()) << compact.toStdString();
+  for (const char* piece : {"Original Files:", "Duplicates:", "Disk Space Used:", "Selected:", "("}) {
+    EXPECT_TRUE(real.contains(QLatin1String(piece))) << piece;
+  }
+}
+
+TEST_F(WindowTest, FoldersFromTheCommandLineStartInTheSearchList) {
+  files.write("photos/a.txt", "x");
+  files.write("music/b.txt", "x");
+  Window().AddSearchFolders({files.path("photos"), files.path("missing"), files.path("music") + "/"});
+  auto* list = Find<QListWidget>("lstFolders");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text(), QString::fromStdString(files.path("photos") + "/"));
+  EXPECT_EQ(list->item(1)->text(), QString::fromStdString(files.path("music") + "/"));
+  EXPECT_EQ(dialogs.informations,
+            std::vector<std::string>{"Specified path does not exists or inaccessible!"});
+}
+
+TEST_F(WindowTest, FirstScanOnAFreshProfileRunsWithAllFiles) {
+  files.write("one.txt", "same content");
+  files.write("two.txt", "same content");
   AddTypedFolder(files.folder());
   ASSERT_EQ(Find<QListWidget>("lstFolders")->count(), 1);
   ClickWidget(Find("imgScan"));
-  EXPECT_EQ(dialogs.informations,
-            std::vector<std::string>{"Please select the format to be included for search!"});
-  EXPECT_TRUE(Shown("picStep1"));
+  EXPECT_TRUE(dialogs.informations.empty()) << dialogs.informations.front();
+  EXPECT_TRUE(Shown("picStep2"));
+  EXPECT_EQ(TextOf("lblDuplicates"), "2");
+  EXPECT_FALSE(std::filesystem::exists(config.path("settings.ini")));
 }
 
 TEST_F(WindowTest, WholeScanFromTypedPathEndsCompleted) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
@@ -18,6 +20,37 @@ namespace {
 
 QString Caption(int category) {
   return QString::fromLatin1(formats::CategoryAt(category)->caption.data());
+}
+
+TEST_F(WindowTest, TheFocusedFormatOptionIsFramedOnItsCaption) {
+  // The options have no text of their own, so their style draws no focus
+  // mark; the caption beside the focused one is framed instead.
+  Window().show();
+  QImage unfocused;
+  QImage focused;
+  QImage other;
+  WhenModalOpens(QStringLiteral("frmFormats"), [&](QWidget& dialog) {
+    QApplication::setActiveWindow(&dialog);
+    auto* pdf = dialog.findChild<QRadioButton*>(QStringLiteral("optPDF"));
+    auto* caption = dialog.findChild<QLabel*>(QStringLiteral("optPDFCaption"));
+    auto* otherCaption = dialog.findChild<QLabel*>(QStringLiteral("optAllFilesCaption"));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(otherCaption, nullptr);
+    dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"))->setFocus();
+    unfocused = caption->grab().toImage();
+    pdf->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pdf->hasFocus());
+    focused = caption->grab().toImage();
+    other = otherCaption->grab().toImage();
+    dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+  });
+  ClickWidget(Find("imgFormatInclude"));
+  ASSERT_FALSE(focused.isNull());
+  EXPECT_NE(focused, unfocused);
+  const QColor frame = focused.pixelColor(1, focused.height() / 2);
+  EXPECT_EQ(frame, QApplication::palette().color(QPalette::Highlight));
+  EXPECT_NE(other.pixelColor(1, other.height() / 2), frame);
 }
 
 TEST_F(WindowTest, FormatsOkSavesAndReopeningStartsOnAllFiles) {

@@ -4,6 +4,7 @@
 
 #include "formats/FormatCategories.h"
 #include "settings/FormatChoice.h"
+#include "settings/ListOrderSetting.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsStore.h"
 #include "settings/SubFolderFlag.h"
@@ -56,7 +57,7 @@ TEST(FormatChoice, IndexOutsideTheTableChangesNothing) {
   model.AcceptFormatDialog(10);
   model.AcceptFormatDialog(-1);
   EXPECT_EQ(model.record.lgFormat, 0);
-  EXPECT_EQ(model.format.lblIncludeFormats(), "");
+  EXPECT_EQ(model.format.lblIncludeFormats(), Caption(formats::kAllFiles));
   EXPECT_FALSE(std::filesystem::exists(tree.path("settings.ini")));
 }
 
@@ -110,6 +111,27 @@ TEST(SubFolderFlag, OnlyExactTrueOrFalseChangesTheFlag) {
     flag.LoadSubFolderFlag(store);
 
     EXPECT_EQ(flag.isCheckSubFolders(), c.after);
+  }
+}
+
+}  // namespace
+}  // namespace veltrix::settings
+
+namespace veltrix::settings {
+namespace {
+
+TEST(LargestGroupsFirst, OffUntilSavedOnAndOnlyTrueTurnsItOn) {
+  testing::TempTree tree;
+  SettingsStore store(tree.folder());
+  EXPECT_FALSE(LoadLargestGroupsFirst(store));
+  SaveLargestGroupsFirst(store, true);
+  EXPECT_TRUE(LoadLargestGroupsFirst(SettingsStore(tree.folder())));
+  EXPECT_EQ(testing::readFile(tree.path("settings.ini")), "[Step3]\nLargestGroupsFirst=True\n");
+  SaveLargestGroupsFirst(store, false);
+  EXPECT_FALSE(LoadLargestGroupsFirst(store));
+  for (const char* stored : {"true", "1", "yes", ""}) {
+    tree.write("settings.ini", std::string("[Step3]\nLargestGroupsFirst=") + stored + "\n");
+    EXPECT_FALSE(LoadLargestGroupsFirst(SettingsStore(tree.folder()))) << stored;
   }
 }
 

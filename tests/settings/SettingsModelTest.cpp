@@ -21,6 +21,8 @@ std::string Bytes(const char (&text)[N]) {
 }
 
 std::string Caption(int index) { return std::string(formats::CategoryAt(index)->caption); }
+/// The caption in force until a category is chosen or restored.
+std::string AllFiles() { return Caption(formats::kAllFiles); }
 
 struct LoadCase {
   const char* name;
@@ -35,43 +37,43 @@ constexpr SettingsRecord kUntouched{};
 
 const std::vector<LoadCase>& LoadCases() {
   static const std::vector<LoadCase> cases = {
-      {"no file", std::nullopt, kUntouched, kDesigned, ""},
+      {"no file", std::nullopt, kUntouched, kDesigned, AllFiles()},
       {"slider missing: loading stops, but the category is restored",
        "[Settings]\noptHigh=True\nchkHiddenFiles=1\n[Include]\nIncludeFormat=8\n",
        {.lgFormat = 8}, kDesigned, Caption(8)},
       {"slider not a number", "[Settings]\nsldMaxResults=50000abc\noptHigh=True\n", kUntouched,
-       kDesigned, ""},
+       kDesigned, AllFiles()},
       {"slider below the range", "[Settings]\nsldMaxResults=999\noptHigh=True\n", kUntouched,
-       kDesigned, ""},
+       kDesigned, AllFiles()},
       {"slider above the range", "[Settings]\nsldMaxResults=900001\noptHigh=True\n", kUntouched,
-       kDesigned, ""},
+       kDesigned, AllFiles()},
       {"slider with a fraction is truncated; boxes other than \"1\" are cleared",
        "[Settings]\nsldMaxResults=  12345.9\noptLow=True\nchkCrashProtection=yes\n"
        "chkZeroByteFiles=1\nchkHiddenFiles=-1\nchkReadOnlyFiles=1\n",
        {12345, 50, false, true, false, true, 0},
-       {12345, AccuracyOption::Low, false, true, false, true}, ""},
+       {12345, AccuracyOption::Low, false, true, false, true}, AllFiles()},
       {"Moderate and High both True: the later one wins",
        "[Settings]\nsldMaxResults=70000\noptLow=False\noptModerate=True\noptHigh=True\n"
        "chkCrashProtection=1\n",
        {70000, 30000, true, false, false, false, 0},
-       {70000, AccuracyOption::High, true, false, false, false}, ""},
+       {70000, AccuracyOption::High, true, false, false, false}, AllFiles()},
       {"all options False: none selected, intAccuracy keeps its value",
        "[Settings]\nsldMaxResults=70000\noptLow=False\noptModerate=False\noptHigh=False\n"
        "chkCrashProtection=1\n",
        {70000, 0, true, false, false, false, 0},
-       {70000, AccuracyOption::None, true, false, false, false}, ""},
+       {70000, AccuracyOption::None, true, false, false, false}, AllFiles()},
       {"\"true\" in lower case selects nothing",
        "[Settings]\nsldMaxResults=70000\noptLow=true\nchkCrashProtection=1\n",
        {70000, 0, true, false, false, false, 0},
-       {70000, AccuracyOption::None, true, false, false, false}, ""},
+       {70000, AccuracyOption::None, true, false, false, false}, AllFiles()},
       {"optExact after optHigh",
        "[Settings]\nsldMaxResults=70000\noptHigh=True\noptExact=True\nchkCrashProtection=1\n",
        {70000, scan::kAccuracyExact, true, false, false, false, 0},
-       {70000, AccuracyOption::Exact, true, false, false, false}, ""},
+       {70000, AccuracyOption::Exact, true, false, false, false}, AllFiles()},
       {"IncludeFormat=10 is no category", "[Include]\nIncludeFormat=10\n", kUntouched, kDesigned,
-       ""},
+       AllFiles()},
       {"IncludeFormat=03 is no category", "[Include]\nIncludeFormat=03\n", kUntouched, kDesigned,
-       ""},
+       AllFiles()},
       {"section and key names in another case",
        "[settings]\nSLDMAXRESULTS=900000\nOptModerate=True\nCHKZEROBYTEFILES=1\n"
        "[INCLUDE]\nincludeformat=2\n",
@@ -79,7 +81,7 @@ const std::vector<LoadCase>& LoadCases() {
        {900000, AccuracyOption::Moderate, false, true, false, false}, Caption(2)},
       {"garbled binary file",
        Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[Sett\0ings]\nsldMaxResults\xff=7\n\0[\n=\n"),
-       kUntouched, kDesigned, ""},
+       kUntouched, kDesigned, AllFiles()},
   };
   return cases;
 }

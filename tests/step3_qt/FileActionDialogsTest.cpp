@@ -35,6 +35,11 @@ TEST(DeleteDialogTest, OpensOnRecycleEvenAfterPermanentWasChosen) {
     EXPECT_EQ(dialog->findChild<QLabel*>("lblAreyousure")->text(),
               "Are you sure you want to delete the selected files?");
     EXPECT_EQ(dialog->findChild<QWidget*>("imgDelete")->toolTip(), "Delete Files Permanently");
+    // The desktop's service is the Trash: every text that named it says so.
+    for (const char* name : {"imgRecycle", "imgRecycleBin"}) {
+      EXPECT_EQ(dialog->findChild<QWidget*>(name)->toolTip(), "Move to Trash") << name;
+    }
+    EXPECT_EQ(dialog->findChild<QLabel*>("lblRecycle")->text(), "Move to Trash");
     Click(dialog, "imgDelete");
     EXPECT_TRUE(Shows(dialog, "imgDeletePermanently", "imgOptionSelected"));
     EXPECT_TRUE(Shows(dialog, "imgRecycleBin", "imgOptionEmpty"));

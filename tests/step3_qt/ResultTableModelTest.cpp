@@ -62,7 +62,10 @@ TEST_F(ResultTableModelTest, StaysConsistentThroughBuildToggleResolveAndClear) {
   EXPECT_EQ(inserts.count(), 0) << "a build resets the model, it never inserts row by row";
   EXPECT_GE(resets.count(), 1);
   EXPECT_EQ(model.data(Cell(1, ResultColumn::Path)).toString(), "/d/b/");
-  EXPECT_EQ(model.data(Cell(1, ResultColumn::Managed)).toString(), "No");
+  // The columns that only carry data for the program are not the view's.
+  EXPECT_EQ(model.columnCount(), 5);
+  EXPECT_FALSE(model.data(Cell(1, ResultColumn::Managed)).isValid());
+  EXPECT_FALSE(model.headerData(static_cast<int>(ResultColumn::FullPath), Qt::Horizontal).isValid());
   EXPECT_EQ(model.data(Cell(0, ResultColumn::Check), Qt::CheckStateRole), Qt::Unchecked);
   EXPECT_EQ(model.data(Cell(1, ResultColumn::Check), Qt::CheckStateRole), Qt::Checked);
   EXPECT_FALSE(model.data(Cell(1, ResultColumn::FileName), Qt::CheckStateRole).isValid());
@@ -97,8 +100,9 @@ TEST_F(ResultTableModelTest, StaysConsistentThroughBuildToggleResolveAndClear) {
   ClearResolved(Context());
   // Row 4 was deleted, so row 3 was its group's lone survivor: both go, with row 1.
   ASSERT_EQ(model.rowCount(), 2);
-  EXPECT_EQ(model.data(Cell(0, ResultColumn::FullPath)).toString(), "/d/a/x.jpg");
-  EXPECT_EQ(model.data(Cell(1, ResultColumn::FullPath)).toString(), "/d/c/x.jpg");
+  EXPECT_EQ(list.at(0).fullPath, "/d/a/x.jpg");
+  EXPECT_EQ(list.at(1).fullPath, "/d/c/x.jpg");
+  EXPECT_EQ(model.data(Cell(1, ResultColumn::Path)).toString(), "/d/c/");
 
   EXPECT_TRUE(g_warnings.empty()) << g_warnings.front().toStdString();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +36,7 @@
 #include "platform/qt/QtYielder.h"
 #include "platform/ScriptedDialogs.h"
 #include "results/ResultRow.h"
+#include "results/qt/ElidingDelegate.h"
 #include "scan/DuplicateScanner.h"
 #include "scan/ScanObserver.h"
 #include "settings/SettingsModel.h"
@@ -243,7 +246,8 @@ TEST_F(Step3PanelTest, ManageMenuHasEveryEntryWithItsCaption) {
   for (QAction* action : menu->actions()) shown << (action->isSeparator() ? "-" : action->text());
   EXPECT_EQ(shown, (QStringList{"Open the Folder Containing this file", "Rename this file", "Delete this file",
                                 "-", "Select All", "Select None", "Select All Duplicates",
-                                "Select Duplicates Keeping", "Clear Resolved Duplicates from the list", "-", "Export All Duplicates List to",
+                                "Select Duplicates Keeping", "Clear Resolved Duplicates from the list",
+                                "Largest Groups First", "-", "Export All Duplicates List to",
                                 "-", "Copy Selected Files to Folder", "Move Selected Files to Folder",
                                 "Delete Selected Files", "-", "Undo Last Removal"}));
   auto* exportMenu = menu->findChild<QMenu*>("mnuExportSelectedFile");
@@ -257,7 +261,17 @@ TEST_F(Step3PanelTest, ManageMenuHasEveryEntryWithItsCaption) {
   for (QAction* action : keepMenu->actions()) keepShown << action->text();
   EXPECT_EQ(keepShown, (QStringList{"The Newest File", "The Oldest File", "The Shortest Path",
                                     "Files in Folder..."}));
-  EXPECT_EQ(Action("mnuDeleteFile")->shortcut(), QKeySequence(Qt::Key_Delete));
+  // The keys are shown in the menu.
+  const std::vector<std::pair<const char*, QKeySequence>> keys{
+      {"mnuDeleteFile", QKeySequence(Qt::Key_Delete)},
+      {"mnuDeleteSelectedFiles", QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+      {"mnuSelectAll", QKeySequence(Qt::CTRL | Qt::Key_A)},
+      {"mnuSelectNone", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)},
+      {"mnuExportTxt", QKeySequence(Qt::CTRL | Qt::Key_E)},
+  };
+  for (const auto& [name, key] : keys) EXPECT_EQ(Action(name)->shortcut(), key) << name;
+  EXPECT_TRUE(Action("mnuLargestGroupsFirst")->isCheckable());
+  EXPECT_FALSE(Action("mnuLargestGroupsFirst")->isChecked());
 
   // An empty grid: the Manage button greys all entries.
   QTest::mouseClick(panel->findChild<QWidget*>("imgManage"), Qt::LeftButton);
@@ -321,6 +335,133 @@ TEST_F(Step3PanelTest, Step3TabBuildsOnlyForAFinishedScanWithAnEmptyList) {
   EXPECT_EQ(panel->Rows().size(), 2u);
   panel->ClearForNewScan();
   EXPECT_TRUE(panel->Rows().empty());
+}
+
+TEST_F(Step3PanelTest, ShowingStep3AgainResolvesFilesMovedAwaySinceTheScan) {
+  const std::string a = tree.write("files/a/x.txt", "same");
+  const std::string b = tree.write("files/b/x.txt", "same");
+  tree.write("files/a/y.txt", "other");
+  tree.write("files/b/y.txt", "other");
+  tree.write("files/c/y.txt", "other");
+  Scan();
+  panel->OnStep3Tab(true);
+  ASSERT_EQ(panel->Rows().size(), 5u);
+  const QString before = status.text();
+
+  // Moved away behind the program's back: the original of x's group.
+  std::filesystem::rename(a, tree.path("files/moved.txt"));
+  std::filesystem::remove(tree.path("files/c/y.txt"));
+  panel->OnStep3Tab(true);  // the list is not empty: no rebuild, a re-check
+
+  ASSERT_EQ(panel->Rows().size(), 5u);
+  EXPECT_TRUE(panel->Rows().at(RowOf(a)).managed);
+  EXPECT_TRUE(panel->Rows().at(RowOf(b)).managed) << "the last copy left of its group";
+  EXPECT_TRUE(panel->Rows().at(RowOf(tree.path("files/c/y.txt"))).managed);
+  EXPECT_FALSE(panel->Rows().at(RowOf(tree.path("files/a/y.txt"))).managed);
+  EXPECT_FALSE(panel->Rows().at(RowOf(tree.path("files/b/y.txt"))).managed);
+  EXPECT_EQ(Model()->index(RowOf(a), 0).data(Qt::CheckStateRole), QVariant()) << "drawn resolved";
+  EXPECT_NE(status.text(), before);
+  EXPECT_NE(status.text().indexOf("Duplicates: 5;"), -1) << status.text().toStdString();
+}
+
+TEST_F(Step3PanelTest, TheSummaryLineFollowsEveryCommandAtOnce) {
+  tree.write("files/a/x.txt", "same");
+  const std::string b = tree.write("files/b/x.txt", "same");
+  Scan();
+  panel->FixDuplicates();
+  ASSERT_NE(status.text().indexOf("Selected: 1 / 2"), -1) << status.text().toStdString();
+
+  Focus(RowOf(b));
+  dialogs.deleteAnswers.push_back(platform::DeleteMethod::Permanent);
+  Action("mnuDeleteFile")->trigger();
+  ASSERT_FALSE(std::filesystem::exists(b));
+  EXPECT_NE(status.text().indexOf("Selected: 0 / 2"), -1) << status.text().toStdString();
+
+  Action("mnuClearResolved")->trigger();
+  EXPECT_NE(status.text().indexOf("Duplicates: 0;"), -1) << status.text().toStdString();
+}
+
+TEST_F(Step3PanelTest, LargestGroupsFirstAndHeaderClicksMoveWholeGroups) {
+  // Group 0 (the smallest files) frees 2 x 10 bytes; group 1 frees 1 x 300.
+  tree.writeFilled("files/a/small.txt", 10, 'A');
+  tree.writeFilled("files/b/small.txt", 10, 'A');
+  tree.writeFilled("files/c/small.txt", 10, 'A');
+  const std::string bigA = tree.writeFilled("files/a/big.bin", 300, 'B');
+  const std::string bigB = tree.writeFilled("files/b/big.bin", 300, 'B');
+  Scan();
+  panel->FixDuplicates();
+  ASSERT_EQ(panel->Rows().size(), 5u);
+  EXPECT_EQ(panel->Rows().at(0).sizeBytes, 10) << "the build's order: smallest first";
+  const std::vector<bool> checksBefore = Checks();
+
+  Action("mnuLargestGroupsFirst")->trigger();
+  EXPECT_EQ(FullPaths()[0], bigA);
+  EXPECT_EQ(FullPaths()[1], bigB);
+  // Each group's original is still its first row, and still unchecked.
+  EXPECT_EQ(Checks(), (std::vector<bool>{false, true, false, true, true}));
+  EXPECT_EQ(std::count(checksBefore.begin(), checksBefore.end(), true), 3);
+
+  // Unchecked again: the build's order.
+  Action("mnuLargestGroupsFirst")->trigger();
+  EXPECT_EQ(panel->Rows().at(0).sizeBytes, 10);
+
+  // The Size header sorts whole groups, largest first, then turned round.
+  QHeaderView* header = Grid()->horizontalHeader();
+  const int size = static_cast<int>(ResultColumn::Size);
+  emit header->sectionClicked(size);
+  EXPECT_EQ(FullPaths()[0], bigA);
+  EXPECT_TRUE(header->isSortIndicatorShown());
+  EXPECT_EQ(header->sortIndicatorSection(), size);
+  emit header->sectionClicked(size);
+  EXPECT_EQ(panel->Rows().at(0).sizeBytes, 10);
+  // Other headers leave the order alone.
+  const std::vector<std::string> now = FullPaths();
+  emit header->sectionClicked(static_cast<int>(ResultColumn::FileName));
+  EXPECT_EQ(FullPaths(), now);
+}
+
+TEST_F(Step3PanelTest, LargestGroupsFirstIsKeptInTheSettingsFile) {
+  testing::TempTree config;
+  settings::SettingsStore kept(config.folder());
+  {
+    Step3Panel first({dialogs, settingsModel, &status, nullptr, &kept}, nullptr);
+    QAction* entry = first.findChild<QAction*>("mnuLargestGroupsFirst");
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+  }
+  EXPECT_EQ(testing::readFile(config.path("settings.ini")), "[Step3]\nLargestGroupsFirst=True\n");
+  Step3Panel second({dialogs, settingsModel, &status, nullptr, &kept}, nullptr);
+  EXPECT_TRUE(second.findChild<QAction*>("mnuLargestGroupsFirst")->isChecked());
+}
+
+TEST_F(Step3PanelTest, KeysInTheGrid) {
+  tree.write("files/a/x.txt", "same");
+  tree.write("files/b/x.txt", "same");
+  Scan();
+  panel->FixDuplicates();
+  QTableView* grid = Grid();
+  grid->setFocus();
+  Focus(0);
+
+  QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Checks(), (std::vector<bool>{true, true}));
+  QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Checks(), (std::vector<bool>{false, false}));
+  EXPECT_NE(status.text().indexOf("Selected: 0 / 2"), -1) << status.text().toStdString();
+
+  // The Menu key and Shift+F10 open the grid's menu at the current row.
+  auto* menu = panel->findChild<QMenu*>("mnuManage");
+  for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+           {Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+    QTest::keyClick(grid, key, modifiers);
+    EXPECT_TRUE(menu->isVisible()) << key;
+    const QRect row = grid->visualRect(Cell(0, ResultColumn::FileName));
+    EXPECT_EQ(menu->pos().y(), grid->viewport()->mapToGlobal(row.bottomLeft()).y());
+    menu->hide();
+  }
+
+  // Tab leaves the grid instead of walking its cells.
+  EXPECT_FALSE(grid->tabKeyNavigation());
 }
 
 TEST_F(Step3PanelTest, NothingElseStartsWhileABuildYields) {
@@ -428,21 +569,39 @@ TEST_F(Step3PanelTest, SizesAndPathsCanBeRead) {
   EXPECT_TRUE(tip.contains(QString::fromStdString(big)));
   EXPECT_TRUE(tip.contains(QLocale().toString(26214400LL) + " bytes"));
   EXPECT_EQ(grid->textElideMode(), Qt::ElideMiddle);
-
-  // Widening File Name narrows Path by as much; the hidden columns stay hidden.
+  // A folder is cut at its start: its end is where copies' folders differ.
   const int path = static_cast<int>(ResultColumn::Path);
+  auto* pathCells = dynamic_cast<results::ElidingDelegate*>(grid->itemDelegateForColumn(path));
+  ASSERT_NE(pathCells, nullptr);
+  EXPECT_EQ(pathCells->elideMode(), Qt::ElideLeft);
+
+  // Widening File Name narrows Path by as much; the hidden columns are not
+  // the view's at all.
   const int fileName = static_cast<int>(ResultColumn::FileName);
   const int pathBefore = grid->columnWidth(path);
   EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(fileName), QHeaderView::Interactive);
-  EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(path), QHeaderView::Fixed);
+  EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(path), QHeaderView::Interactive);
   grid->horizontalHeader()->resizeSection(fileName, grid->columnWidth(fileName) + 40);
   EXPECT_EQ(grid->columnWidth(path), pathBefore - 40);
-  EXPECT_TRUE(grid->isColumnHidden(static_cast<int>(ResultColumn::FullPath)));
+  EXPECT_EQ(Model()->columnCount(), 5);
   // The width lives on through the next scan.
   panel->ClearForNewScan();
   panel->FixDuplicates();
   EXPECT_EQ(grid->columnWidth(path), pathBefore - 40);
   EXPECT_FALSE(grid->horizontalScrollBar()->isVisible() && grid->horizontalScrollBar()->maximum() > 0);
+
+  // Widened far, File Name leaves Path about twenty characters, and the grid
+  // scrolls sideways instead of crushing it.
+  const int readable = 20 * grid->fontMetrics().averageCharWidth();
+  grid->horizontalHeader()->resizeSection(fileName, grid->viewport()->width());
+  EXPECT_GE(grid->columnWidth(path), readable);
+  QCoreApplication::processEvents();
+  EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
+
+  // The user can widen Path itself, and the window's resizing leaves that be.
+  grid->horizontalHeader()->resizeSection(path, 700);
+  panel->SetPathColumnWidth(250);
+  EXPECT_EQ(grid->columnWidth(path), 700);
 }
 
 TEST_F(Step3PanelTest, ClearingEveryRowEmptiesThePreview) {

@@ -64,16 +64,16 @@ class DeleteDialog final : public QDialog {
 
     auto* recycle = new HoverPictureLabel("imgRecycle", Picture("imgRecycle"), this);
     recycle->setGeometry(60, 20, 96, 96);
-    recycle->setToolTip("Move to Recycle Bin");
+    recycle->setToolTip("Move to Trash");
     auto* remove = new HoverPictureLabel("imgDelete", Picture("imgDelete"), this);
     remove->setGeometry(264, 20, 96, 96);
     remove->setToolTip("Delete Files Permanently");
 
     recycleMark_ = new HoverPictureLabel("imgRecycleBin", Picture("imgOptionSelected"), this);
-    recycleMark_->setToolTip("Move to Recycle Bin");
+    recycleMark_->setToolTip("Move to Trash");
     deleteMark_ = new HoverPictureLabel("imgDeletePermanently", Picture("imgOptionEmpty"), this);
     deleteMark_->setToolTip("Delete Files Permanently");
-    auto* recycleLabel = AddLabel(*this, "lblRecycle", "Move to Recycle Bin", QRect(),
+    auto* recycleLabel = AddLabel(*this, "lblRecycle", "Move to Trash", QRect(),
                                   Qt::AlignLeft | Qt::AlignVCenter);
     auto* deleteLabel = AddLabel(*this, "lblDelete", "Delete Files Permanently", QRect(),
                                  Qt::AlignLeft | Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -20,16 +21,36 @@ QString Latin1(std::string_view text) {
 }
 
 /// The caption beside an option: long pattern lists wrap instead of making
-/// the dialog as wide as the screen. A click selects its option.
+/// the dialog as wide as the screen. A click selects its option. The option
+/// itself has no text, so the caption shows the option's keyboard focus.
 class OptionCaption : public QLabel {
  public:
   OptionCaption(const QString& text, QRadioButton* option, QWidget* parent)
       : QLabel(text, parent), option_(option) {
     setWordWrap(true);
     setBuddy(option);
+    setContentsMargins(3, 2, 3, 2);
+    option_->installEventFilter(this);
   }
 
+  bool ShowsFocus() const { return option_->hasFocus(); }
+
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == option_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+      update();
+    }
+    return QLabel::eventFilter(watched, event);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QLabel::paintEvent(event);
+    if (!ShowsFocus()) return;
+    QPainter painter(this);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+  }
+
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) option_->setChecked(true);
   }

@@ -21,7 +21,6 @@ QString ShownText(const ResultRow& row, ResultColumn column) {
   switch (column) {
     case ResultColumn::FileName: return QString::fromStdString(paths::DisplayPath(row.fileName));
     case ResultColumn::Path: return QString::fromStdString(paths::DisplayPath(row.folder));
-    case ResultColumn::FullPath: return QString::fromStdString(paths::DisplayPath(row.fullPath));
     default: return QString::fromStdString(row.CellText(column));
   }
 }
@@ -52,12 +51,12 @@ int ResultTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ResultTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kResultColumnCount;
+  return parent.isValid() ? 0 : kShownColumnCount;
 }
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= list_.size() ||
-      index.column() < 0 || index.column() >= kResultColumnCount) {
+      index.column() < 0 || index.column() >= kShownColumnCount) {
     return {};
   }
   const ResultRow& row = list_.at(static_cast<std::size_t>(index.row()));
@@ -86,7 +85,7 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  if (section < 0 || section >= kResultColumnCount) return {};
+  if (section < 0 || section >= kShownColumnCount) return {};
   const auto caption = SetupResultColumns()[static_cast<std::size_t>(section)].caption;
   return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
 }
@@ -147,7 +146,7 @@ void ResultTableModel::OnRowsChanged(std::size_t first, std::size_t last) {
   if (stateChanged) roles << Qt::DisplayRole << Qt::ForegroundRole << Qt::FontRole;
   if (colorChanged) roles << Qt::BackgroundRole;
   // A check box lives in column 0; everything else spans the row.
-  const int lastColumn = (stateChanged || colorChanged) ? kResultColumnCount - 1 : 0;
+  const int lastColumn = (stateChanged || colorChanged) ? kShownColumnCount - 1 : 0;
   emit dataChanged(index(static_cast<int>(changedFirst), 0),
                    index(static_cast<int>(changedLast), lastColumn), roles);
 }

@@ -21,11 +21,31 @@ QString ShownPicture(const QLabel& label) { return label.property(kPictureProper
 
 namespace {
 
+/// Set on a label that is an on/off switch: its value is the switch's state.
+constexpr const char* kCheckStateProperty = "accessibleCheckState";
+
 /// A ClickableLabel as assistive technology sees it: a button with a press
-/// action, named by its accessible name, else its tooltip, else its text.
+/// action (a check box for a switch), named by its accessible name, else its
+/// tooltip, else its text.
 class ClickableLabelAccessible final : public QAccessibleWidget {
  public:
   explicit ClickableLabelAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+
+  static bool IsSwitch(const QWidget* widget) { return widget->property(kCheckStateProperty).isValid(); }
+
+  // Asked each time: the interface may be made before the label becomes a switch.
+  QAccessible::Role role() const override {
+    return IsSwitch(widget()) ? QAccessible::CheckBox : QAccessible::Button;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State shown = QAccessibleWidget::state();
+    if (IsSwitch(widget())) {
+      shown.checkable = true;
+      shown.checked = widget()->property(kCheckStateProperty).toBool();
+    }
+    return shown;
+  }
 
   QString text(QAccessible::Text kind) const override {
     if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
@@ -75,6 +95,16 @@ ClickableLabel::ClickableLabel(const char* objectName, QWidget* parent) : QLabel
   InstallClickableLabelAccessibility();
 }
 
+void ClickableLabel::SetAccessibleCheckState(bool checked) {
+  const bool changed = property(kCheckStateProperty) != QVariant(checked);
+  setProperty(kCheckStateProperty, checked);
+  if (!changed || !QAccessible::isActive()) return;
+  QAccessible::State flipped;
+  flipped.checked = true;
+  QAccessibleStateChangeEvent notice(this, flipped);
+  QAccessible::updateAccessibility(&notice);
+}
+
 void ClickableLabel::Activate() {
   if (!isEnabled()) return;
   emit pressed();
@@ -93,13 +123,14 @@ void ClickableLabel::keyPressEvent(QKeyEvent* event) {
 void ClickableLabel::paintEvent(QPaintEvent* event) {
   QLabel::paintEvent(event);
   if (!hasFocus()) return;
-  // The focus mark: a frame in the selection colour inside the picture's
-  // edge, plain enough to see on the blue toolbar and on white panels.
+  // The focus mark: a black frame with a white one inside it, so it shows
+  // plainly on the blue toolbar, on white panels and over any picture.
   QPainter painter(this);
-  QPen pen(palette().color(QPalette::Highlight), 2, Qt::DashLine);
-  painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(rect().adjusted(1, 1, -2, -2));
+  painter.setPen(QPen(Qt::black, 2));
+  painter.drawRect(rect().adjusted(1, 1, -1, -1));
+  painter.setPen(QPen(Qt::white, 1));
+  painter.drawRect(rect().adjusted(2, 2, -3, -3));
 }
 
 bool ClickableLabel::event(QEvent* event) {

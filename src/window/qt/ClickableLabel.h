@@ -42,6 +42,10 @@ class ClickableLabel : public QLabel {
   /// A clickable caption. It takes no focus: the control it captions does.
   static ClickableLabel* WithText(const char* objectName, const QString& text, QWidget* parent);
 
+  /// Makes the label a check box to assistive technology (an on/off switch
+  /// drawn as a picture), showing `checked`. Call again when the state flips.
+  void SetAccessibleCheckState(bool checked);
+
   /// Acts as a click from the keyboard would: pressed, then clicked. Does
   /// nothing while the label is disabled.
   void Activate();
