@@ -132,6 +132,7 @@ class RunReport {
     for (const auto& [reason, count] : skipped_) skippedTotal += count;
     if (options_.json) {
       nlohmann::ordered_json document;
+      document["schema"] = 1;
       document["action"] = kind_.word;
       document["dry_run"] = options_.dryRun;
       document["done"] = done;

@@ -1,6 +1,7 @@
 #include "scan/DuplicateFinder.h"
 
 #include <algorithm>
+#include <tuple>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -112,12 +113,32 @@ void ShowComparisonProgress(ScanPacer& pacer, std::size_t done, std::size_t tota
   pacer.Publish();
 }
 
+/// Records one class of equal files as a group. Names of one file (hard
+/// links, a bind mount) count as that file once: its first name stands for
+/// it, so no group ever offers a file as its own copy.
 void RecordGroup(const FileTable& files, std::size_t first, const std::vector<std::size_t>& members,
                  DuplicateTable& duplicates, ScanPacer& pacer) {
+  // Sorted by identity, then by position: the first name of each file is kept.
+  std::vector<std::pair<platform::FileIdentity, std::size_t>> byIdentity;
+  byIdentity.reserve(members.size());
+  for (std::size_t k = 0; k < members.size(); ++k) byIdentity.emplace_back(files.Record(first + members[k]).stamp.id, k);
+  std::sort(byIdentity.begin(), byIdentity.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first.device, a.first.inode, a.second) < std::tie(b.first.device, b.first.inode, b.second);
+  });
+  std::vector<bool> repeated(members.size(), false);
+  for (std::size_t k = 1; k < byIdentity.size(); ++k) {
+    if (byIdentity[k].first == byIdentity[k - 1].first) repeated[byIdentity[k].second] = true;
+  }
+  std::vector<std::size_t> distinct;
+  distinct.reserve(members.size());
+  for (std::size_t k = 0; k < members.size(); ++k) {
+    if (!repeated[k]) distinct.push_back(members[k]);
+  }
+  if (distinct.size() < 2) return;
   ScanProgress& progress = pacer.progress();
   const int group = static_cast<int>(progress.groups);
   ++progress.groups;
-  for (std::size_t member : members) {
+  for (std::size_t member : distinct) {
     const std::size_t index = first + member;
     duplicates.Add({files.Path(index).Joined(), files.Size(index), group, files.Record(index)});
     ++progress.duplicates;

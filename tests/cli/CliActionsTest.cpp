@@ -390,6 +390,7 @@ TEST(CliActions, ALowFalseMatchIsRefusedAndJsonSaysWhy) {
   EXPECT_EQ(json["summary"]["done"], 1);
   EXPECT_EQ(json["summary"]["bytes_freed"], 12);
   EXPECT_EQ(json["interrupted"], false);
+  EXPECT_EQ(run.out.rfind("{\n  \"schema\": 1,", 0), 0u) << "the schema comes first";
 }
 
 // ---- Links ----

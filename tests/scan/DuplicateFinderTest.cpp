@@ -78,6 +78,19 @@ TEST_P(FindDuplicatesTest, IdenticalFilesAreFoundWhateverLiesBetweenThem) {
   }
 }
 
+TEST_P(FindDuplicatesTest, NamesOfOneFileCountAsThatFileOnce) {
+  // Two names of one file and a real copy: a group of the first name and the
+  // copy. Two names of one file alone are no group at all.
+  const std::string a = tree.write("a", Content(40));
+  std::filesystem::create_hard_link(a, tree.path("b"));
+  const std::string c = tree.write("c", Content(40));
+  const std::string x = tree.write("x", Content(50));
+  std::filesystem::create_hard_link(x, tree.path("y"));
+  EXPECT_THAT(Scan(kAccuracyExact), ElementsAre(ElementsAre(a, c)));
+  EXPECT_EQ(fixture.observer.last.groups, 1);
+  EXPECT_EQ(fixture.observer.last.duplicates, 2);
+}
+
 TEST_P(FindDuplicatesTest, GroupsAreNumberedBySizeThenByFirstMember) {
   const std::string big1 = tree.write("1-big", Content(300));
   const std::string big2 = tree.write("2-big", Content(300));
