@@ -1,13 +1,9 @@
 #include "scan/ContentComparison.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
 #include <xxhash.h>
 
-#include "platform/posix/FileDescriptor.h"
-#include "scan/FolderHandles.h"
+#include "platform/posix/ComparedFile.h"
+#include "scan/CandidateFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,88 +45,26 @@ enum class SizeCheck {
   ByReading,
 };
 
-/// A file opened for reading, by folder and name, without following links.
-/// O_NONBLOCK keeps a name that became a pipe from stalling the scan.
-class InputFile {
+/// A file of the paths being compared, opened without following a link.
+/// A file that is there but can't be opened is noted for the scan to report.
+class InputFile : public platform::ComparedFile {
  public:
   InputFile() = default;
 
-  /// Opens the file `member` of the paths being compared. A file that is
-  /// there but can't be opened is noted for the scan to report.
-  bool Open(FolderHandles& folders, const FilePath& path, std::size_t member, ByteCount expectedSize,
+  bool Open(CandidateFiles& files, const FilePath& path, std::size_t member, ByteCount expectedSize,
             SizeCheck check) {
-    owned_ = platform::FileDescriptor(
-        folders.OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
-    fd_ = owned_.get();
-    if (fd_ < 0) {
-      if (errno != ENOENT && member != kNoMember) folders.NoteFailure(member, errno);
+    static_cast<platform::ComparedFile&>(*this) =
+        platform::ComparedFile(files.OpenFile(path, platform::ComparedFile::kOpenFlags));
+    if (!IsOpen()) {
+      if (errno != ENOENT && member != kNoMember) files.NoteFailure(member, errno);
       return false;
     }
-    if (check == SizeCheck::ByReading) return true;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != expectedSize) {
+    if (check == SizeCheck::AtOpen && !IsRegularOfSize(expectedSize)) {
       Close();
       return false;
     }
     return true;
   }
-
-  /// Reads exactly `length` bytes at `offset`; false on error or end of file.
-  bool ReadAt(ByteCount offset, char* buffer, std::size_t length) const {
-    while (length > 0) {
-      const ssize_t got = ::pread(fd_, buffer, length, offset);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      buffer += got;
-      length -= static_cast<std::size_t>(got);
-      offset += got;
-    }
-    return true;
-  }
-
-  /// Reads the last `length` bytes of the file, which must end there: each
-  /// read asks for one byte more, so a file that grew is noticed. `buffer`
-  /// has room for length + 1 bytes.
-  bool ReadLastAt(ByteCount offset, char* buffer, std::size_t length) const {
-    for (;;) {
-      const ssize_t got = ::pread(fd_, buffer, length + 1, offset);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return false;
-      const auto count = static_cast<std::size_t>(got);
-      if (count > length) return false;  // it grew
-      if (count == length) return true;  // asked for more, got exactly the rest: the end
-      if (count == 0) return false;      // it shrank
-      buffer += count;
-      length -= count;
-      offset += got;
-    }
-  }
-
-  enum class Cached { Read, NotCached };
-  /// Reads like ReadAt (or ReadLastAt when `last`), but only from the page
-  /// cache: NotCached when any of it would have to come from the disk (or
-  /// the kernel can't say), and the caller reads it the usual way later.
-  /// A file that grew by whole pages not yet cached is taken as not grown;
-  /// the file's times tell any later action that it changed.
-  Cached ReadCachedAt(ByteCount offset, char* buffer, std::size_t length, bool last) const {
-    iovec io{buffer, last ? length + 1 : length};
-    const ssize_t got = ::preadv2(fd_, &io, 1, offset, RWF_NOWAIT);
-    return got >= 0 && static_cast<std::size_t>(got) == length ? Cached::Read : Cached::NotCached;
-  }
-
-  void Prefetch(ByteCount offset, ByteCount length) const {
-    if (fd_ >= 0) ::posix_fadvise(fd_, offset, length, POSIX_FADV_WILLNEED);
-  }
-
-  void Close() {
-    owned_.Close();
-    fd_ = -1;
-  }
-  bool IsOpen() const { return fd_ >= 0; }
-
- private:
-  platform::FileDescriptor owned_;
-  int fd_ = -1;  // owned_'s, kept at hand for the reads
 };
 
 /// Calls `visit` with each 0-based offset of the sample positions, in order.
@@ -211,7 +145,7 @@ class ExactComparer {
   /// bytes at those positions agree: the sampled comparison of files whose
   /// samples lie too close together to read one by one. Only for sets that
   /// are read side by side (at most kMaxOpenAtOnce members).
-  ExactComparer(FolderHandles& folders, const std::vector<FilePath>& paths,
+  ExactComparer(CandidateFiles& folders, const std::vector<FilePath>& paths,
                 ByteCount size, const KeepGoing& keepGoing,
                 const std::vector<ByteCount>* positions = nullptr)
       : folders_(folders), paths_(paths), size_(size), keepGoing_(keepGoing), positions_(positions) {}
@@ -355,23 +289,30 @@ class ExactComparer {
     struct Reader {
       std::size_t index;
       InputFile file;
-      std::unique_ptr<char[]> block;
-      bool firstRead = false;  // the first block is already in `block`
+      char* block = nullptr;   // the first block's slot in the shared area, or `own`
       std::size_t room = 0;    // of `block`
+      std::unique_ptr<char[]> own;
+      bool firstRead = false;  // the first block is already in `block`
 
       /// Room for a block of `length` bytes (and the one more ReadLastAt asks
       /// for). Blocks grow only for the members still alike, so files that
-      /// differ early never cost more than the first block.
+      /// differ early never cost more than their slot of the first blocks.
       void Reserve(std::size_t length) {
         if (room > length) return;
-        block.reset(new char[length + 1]);
+        own.reset(new char[length + 1]);
+        block = own.get();
         room = length + 1;
       }
     };
+    // The first blocks of all members in one area, kept by the thread from
+    // set to set: no allocation per file.
+    thread_local std::vector<char> firstBlocks;
+    const std::size_t slot = kFirstBlock + 1;
+    if (firstBlocks.size() < members.size() * slot) firstBlocks.resize(members.size() * slot);
     std::vector<Reader> readers;
     readers.reserve(members.size());
     for (std::size_t index : members) {
-      Reader reader{index, {}, {}, false, 0};
+      Reader reader{index, {}, firstBlocks.data() + readers.size() * slot, slot, {}, false};
       if (reader.file.Open(folders_, paths_[index], index, size_, SizeCheck::ByReading)) {
         readers.push_back(std::move(reader));
       }
@@ -393,8 +334,8 @@ class ExactComparer {
     const bool firstIsLast = tailStart + static_cast<ByteCount>(firstLength) == size_;
     for (Reader& reader : readers) {
       reader.Reserve(firstLength);
-      reader.firstRead = reader.file.ReadCachedAt(tailStart, reader.block.get(), firstLength, firstIsLast) ==
-                         InputFile::Cached::Read;
+      reader.firstRead = reader.file.ReadCachedAt(tailStart, reader.block, firstLength, firstIsLast) ==
+                         platform::ComparedFile::Cached::Read;
       if (!reader.firstRead) {
         reader.file.Prefetch(0, std::min<ByteCount>(size_, kPrefetchBytes));
         if (tailStart > kPrefetchBytes) reader.file.Prefetch(tailStart, kFirstBlock);
@@ -418,7 +359,7 @@ class ExactComparer {
         for (Reader* reader : group) {
           const bool alreadyRead = first && reader->firstRead;
           if (!alreadyRead) reader->Reserve(length);
-          char* block = reader->block.get();
+          char* block = reader->block;
           if (alreadyRead ||
               (last ? reader->file.ReadLastAt(offset, block, length)
                     : reader->file.ReadAt(offset, block, length))) {
@@ -431,7 +372,7 @@ class ExactComparer {
           std::vector<Reader*> same{live.front()};
           std::vector<Reader*> rest;
           for (std::size_t k = 1; k < live.size(); ++k) {
-            const bool equal = BlocksMatch(live[k]->block.get(), live[0]->block.get(), offset, length);
+            const bool equal = BlocksMatch(live[k]->block, live[0]->block, offset, length);
             (equal ? same : rest).push_back(live[k]);
           }
           if (same.size() >= 2) {
@@ -459,7 +400,7 @@ class ExactComparer {
     return classes;
   }
 
-  FolderHandles& folders_;
+  CandidateFiles& folders_;
   const std::vector<FilePath>& paths_;
   ByteCount size_;
   const KeepGoing& keepGoing_;
@@ -475,7 +416,7 @@ std::vector<ByteCount> SamplePositions(ByteCount size, int samples) {
   return positions;
 }
 
-bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount size,
+bool ReadSampleSignature(CandidateFiles& folders, const FilePath& path, ByteCount size,
                          int samples, std::string& signature, const KeepGoing& keepGoing,
                          std::size_t member) {
   signature.clear();
@@ -545,7 +486,7 @@ bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount
   return ok;
 }
 
-std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
+std::optional<MatchClasses> SampleMatchClasses(CandidateFiles& folders,
                                                const std::vector<FilePath>& paths,
                                                ByteCount size, int samples,
                                                const KeepGoing& keepGoing) {
@@ -605,7 +546,7 @@ std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
   return classes;
 }
 
-std::optional<MatchClasses> ExactMatchClasses(FolderHandles& folders,
+std::optional<MatchClasses> ExactMatchClasses(CandidateFiles& folders,
                                               const std::vector<FilePath>& paths,
                                               ByteCount size, const KeepGoing& keepGoing) {
   return ExactComparer(folders, paths, size, keepGoing).Run();

@@ -61,7 +61,11 @@ std::string UnexaminedText(const FolderListing& listing) {
 /// A queued sub-folder and, once listed, what its listing found.
 struct FolderJob {
   enum State { kPending, kClaimed, kDone };
-  // What is needed to reach it, fixed when it is queued.
+  // What is needed to reach it, fixed when it is queued: from its parent
+  // when the parent is held open, else from its search folder.
+  std::uint32_t index = 0;
+  std::uint32_t parent = 0;
+  std::string name;
   const platform::FolderHandle* root = nullptr;
   std::string relative;
   FileIdentity identity;
@@ -79,8 +83,8 @@ struct FolderJob {
 /// calling thread touches the file table, reports, yields and asks about Stop.
 class FolderLister {
  public:
-  FolderLister(bool wantSubFolders, NameFilter wantFile, int helpers)
-      : wantSubFolders_(wantSubFolders), wantFile_(std::move(wantFile)) {
+  FolderLister(bool wantSubFolders, NameFilter wantFile, int helpers, platform::FolderHandleCache* folders)
+      : wantSubFolders_(wantSubFolders), wantFile_(std::move(wantFile)), folders_(folders) {
     for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { HelperLoop(); });
   }
   ~FolderLister() {
@@ -92,10 +96,14 @@ class FolderLister {
     helpers_.clear();  // joins
   }
 
-  /// Queues the sub-folder with table index `index` (queued in index order).
-  void Queue(std::uint32_t index, const platform::FolderHandle* root, std::string relative,
-             FileIdentity identity) {
+  /// Queues the sub-folder `name` of folder `parent`, with table index
+  /// `index` (queued in index order).
+  void Queue(std::uint32_t index, std::uint32_t parent, std::string_view name,
+             const platform::FolderHandle* root, std::string relative, FileIdentity identity) {
     auto job = std::make_unique<FolderJob>();
+    job->index = index;
+    job->parent = parent;
+    job->name = name;
     job->root = root;
     job->relative = std::move(relative);
     job->identity = identity;
@@ -155,12 +163,20 @@ class FolderLister {
 
   void List(FolderJob& job) {
     try {
-      const platform::FolderHandle folder = job.root->OpenBeneath(job.relative, job.identity);
+      platform::FolderHandle folder;
+      const platform::FolderHandleCache::Held parent =
+          folders_ != nullptr ? folders_->Find(job.parent) : nullptr;
+      if (parent != nullptr) {
+        folder = parent->OpenChild(job.name, job.identity);
+      } else {
+        folder = job.root->OpenBeneath(job.relative, job.identity);
+      }
       if (!folder.valid()) {
         job.openError = errno;
         return;
       }
       job.listed = ListFolder(folder.fd(), wantSubFolders_, wantFile_, job.listing, job.error);
+      if (job.listed && folders_ != nullptr) folders_->Keep(job.index, std::move(folder));
     } catch (const std::exception&) {
       job.listing = {};
       job.error = std::strerror(ENOMEM);
@@ -186,6 +202,7 @@ class FolderLister {
 
   const bool wantSubFolders_;
   const NameFilter wantFile_;
+  platform::FolderHandleCache* const folders_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<FolderJob>> jobs_;  // from index first_ on
@@ -217,9 +234,9 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
   // The search folders stay open for the whole walk; every other folder is
   // opened below its own, by bare names. A test that changes the tree at the
   // moment a folder is opened has the walk list on this thread alone.
-  std::vector<platform::FolderHandle> roots(rootCount);
+  std::vector<std::shared_ptr<const platform::FolderHandle>> roots(rootCount);
   const int helpers = setup.beforeOpen ? 0 : ListingThreads(setup.threads) - 1;
-  FolderLister lister(setup.includeSubFolders, wantFile, helpers);
+  FolderLister lister(setup.includeSubFolders, wantFile, helpers, setup.folders);
   const std::function<bool()> wait = [&] {
     pacer.Yield();
     return pacer.CheckStop();
@@ -245,12 +262,14 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
         continue;
       }
       files.SetFolderIdentity(i, handle.identity());
-      roots[i] = std::move(handle);
+      roots[i] = setup.folders != nullptr
+                     ? setup.folders->Keep(i, std::move(handle), true)
+                     : std::make_shared<const platform::FolderHandle>(std::move(handle));
       if (!visitedFolders.insert(files.Folder(i).identity).second) {
         pacer.Yield();
         continue;
       }
-      if (!ListFolder(roots[i].fd(), setup.includeSubFolders, wantFile, rootListing, error)) {
+      if (!ListFolder(roots[i]->fd(), setup.includeSubFolders, wantFile, rootListing, error)) {
         pacer.observer().OnFolderError(folder, error);
         pacer.Yield();
         continue;
@@ -296,7 +315,8 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
       subFolder.append(folder).append(sub.name).append("/");
       if (IsExcluded(subFolder, *setup.excludeFolders)) continue;
       const std::uint32_t index = files.AddFolder(i, sub.name, sub.identity);
-      lister.Queue(index, &roots[rootIndex], std::string(files.RelativeFolder(index)), sub.identity);
+      lister.Queue(index, i, sub.name, roots[rootIndex].get(), std::string(files.RelativeFolder(index)),
+                   sub.identity);
     }
     pacer.Yield();
   }
