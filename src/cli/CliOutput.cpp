@@ -11,22 +11,48 @@
 namespace veltrix::cli {
 namespace {
 
-std::string JsonDocument(const std::vector<results::ResultRow>& rows, const scan::ScanOutcome& outcome) {
+/// What the JSON list knows only when every group is written.
+results::JsonFields JsonTailFields(const scan::ScanOutcome& outcome) {
   const scan::ScanProgress& p = outcome.progress;
-  const nlohmann::json document = {
-      {"accuracy", results::AccuracyName(outcome.accuracy)},
-      {"groups", results::DuplicateListJsonGroups(rows)},
-      {"counters",
-       {{"files_scanned", p.filesScanned},
-        {"duplicates", p.duplicates},
-        {"space_used", p.spaceUsed},
-        {"groups", p.groups},
-        {"total_files", p.totalFiles},
-        {"elapsed_seconds", p.elapsedSeconds}}},
-      {"aborted", outcome.end == scan::ScanEnd::Aborted},
+  const nlohmann::json counters = {
+      {"files_scanned", p.filesScanned},
+      {"duplicates", p.duplicates},
+      {"space_used", p.spaceUsed},
+      {"groups", p.groups},
+      {"total_files", p.totalFiles},
+      {"elapsed_seconds", p.elapsedSeconds},
   };
+  return {{"counters", counters}, {"aborted", outcome.end == scan::ScanEnd::Aborted}};
+}
+
+void WriteJson(const scan::DuplicateTable& duplicates, const scan::ScanOutcome& outcome,
+               const ListSink& sink) {
+  sink(results::JsonListHead(results::AccuracyName(outcome.accuracy)));
+  bool first = true;
   // Every text in the document is valid UTF-8 (see PathJsonFields).
-  return document.dump(2) + "\n";
+  results::ForEachGroupRows(duplicates, [&](const std::vector<results::ResultRow>& rows) {
+    sink(results::JsonListGroup(rows, first));
+    first = false;
+  });
+  sink(results::JsonListTail(!first, JsonTailFields(outcome)));
+}
+
+bool WriteText(const scan::DuplicateTable& duplicates, const ListSink& sink) {
+  results::DuplicateListTextWriter writer("\n");
+  bool any = false;
+  results::ForEachGroupRows(duplicates, [&](const std::vector<results::ResultRow>& rows) {
+    for (const results::ResultRow& row : rows) writer.Append(row);
+    sink(writer.TakeText());
+    any = true;
+  });
+  if (any) sink("\n");
+  return writer.quotedAny();
+}
+
+void WriteNullSeparated(const scan::DuplicateTable& duplicates, const ListSink& sink) {
+  results::ForEachGroupRows(duplicates, [&](const std::vector<results::ResultRow>& rows) {
+    sink(results::DuplicateListNullSeparated(rows));
+  });
 }
 
 }  // namespace
@@ -39,27 +65,19 @@ std::vector<results::ResultRow> DuplicateRows(const scan::DuplicateTable& duplic
   return rows.rows();
 }
 
-ListOutput DuplicateListOutput(const scan::DuplicateTable& duplicates,
-                               const scan::ScanOutcome& outcome, ListFormat format) {
-  const std::vector<results::ResultRow> rows = DuplicateRows(duplicates);
-  ListOutput output;
+bool WriteDuplicateList(const scan::DuplicateTable& duplicates, const scan::ScanOutcome& outcome,
+                        ListFormat format, const ListSink& sink) {
   switch (format) {
     case ListFormat::Json:
-      output.text = JsonDocument(rows, outcome);
-      break;
+      WriteJson(duplicates, outcome, sink);
+      return false;
     case ListFormat::NullSeparated:
-      output.text = results::DuplicateListNullSeparated(rows);
-      break;
-    case ListFormat::Text: {
-      results::DuplicateListTextWriter writer("\n");
-      for (const results::ResultRow& row : rows) writer.Append(row);
-      output.text = writer.text();
-      if (!output.text.empty()) output.text += "\n";
-      output.quotedNames = writer.quotedAny();
-      break;
-    }
+      WriteNullSeparated(duplicates, sink);
+      return false;
+    case ListFormat::Text:
+      return WriteText(duplicates, sink);
   }
-  return output;
+  return false;
 }
 
 }  // namespace veltrix::cli

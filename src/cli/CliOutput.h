@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "results/ResultRow.h"
@@ -10,23 +12,24 @@ namespace veltrix::cli {
 
 enum class ListFormat { Text, Json, NullSeparated };
 
-/// The list veltrix-cli prints, and whether a name in it had to be quoted.
-struct ListOutput {
-  std::string text;
-  bool quotedNames = false;
-};
-
 /// The rows of the duplicate list as the window lists them: groups by
 /// number, files by folder, then name.
 std::vector<results::ResultRow> DuplicateRows(const scan::DuplicateTable& duplicates);
 
-/// The duplicate list in `format`, its rows in the window's order (groups by
-/// number, files by folder, then name):
+/// Receives the list piece by piece, in order.
+using ListSink = std::function<void(std::string_view piece)>;
+
+/// Writes the duplicate list in `format` to `sink` group by group, each
+/// group as soon as it is formatted, never holding the whole list; its rows
+/// in the window's order (groups by number, files by folder, then name):
 /// - Text: the window's export list with "\n" line ends and a final one;
-/// - Json: {"groups": [...], "counters": {...}, "aborted": bool}, the groups
-///   as results::DuplicateListJsonGroups writes them;
-/// - NullSeparated: results::DuplicateListNullSeparated.
-ListOutput DuplicateListOutput(const scan::DuplicateTable& duplicates,
-                               const scan::ScanOutcome& outcome, ListFormat format);
+/// - Json: {"accuracy": ..., "groups": [...], "counters": {...},
+///   "aborted": bool}: what is known at the start, the groups (as
+///   results::DuplicateListJsonGroups writes them), then what is known only
+///   at the end;
+/// - NullSeparated: results::DuplicateListNullSeparated, group by group.
+/// Returns true when a name had to be written in the $'...' form.
+bool WriteDuplicateList(const scan::DuplicateTable& duplicates, const scan::ScanOutcome& outcome,
+                        ListFormat format, const ListSink& sink);
 
 }  // namespace veltrix::cli
