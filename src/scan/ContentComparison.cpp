@@ -31,6 +31,9 @@ constexpr ByteCount kDenseStride = 4096;       // below this, sample positions a
 // tells the files apart, cost less than a read of one byte per sample.
 constexpr ByteCount kSideBySideStride = 16 << 10;
 constexpr std::size_t kSampleWindow = 128 << 10;
+// Up to this size, a file compared at sample positions side by side is read
+// whole at once.
+constexpr std::size_t kWholeSampledFile = 64 << 10;
 constexpr int kSamplesBetweenChecks = 256;     // single-byte sample reads between stop checks
 
 constexpr std::size_t kNoMember = SIZE_MAX;
@@ -304,10 +307,21 @@ class ExactComparer {
         room = length + 1;
       }
     };
+    // A small file compared at sample positions is read whole, in one read
+    // per file, and compared at its samples only: a few more bytes copied
+    // cost less than a second read. Other sampled comparisons read the last
+    // block first: files that begin with the same header (a file format's)
+    // have their first samples in it, and differ sooner at the end; the rest
+    // is then read from the start.
+    const bool whole = positions_ != nullptr && size_ <= static_cast<ByteCount>(kWholeSampledFile);
+    const ByteCount tailStart =
+        !whole && positions_ != nullptr && size_ > static_cast<ByteCount>(kFirstBlock) ? size_ - kFirstBlock : 0;
+    const auto firstLength = static_cast<std::size_t>(
+        whole ? size_ : std::min<ByteCount>(kFirstBlock, size_ - tailStart));
     // The first blocks of all members in one area, kept by the thread from
     // set to set: no allocation per file.
     thread_local std::vector<char> firstBlocks;
-    const std::size_t slot = kFirstBlock + 1;
+    const std::size_t slot = std::max(firstLength, kFirstBlock) + 1;
     if (firstBlocks.size() < members.size() * slot) firstBlocks.resize(members.size() * slot);
     std::vector<Reader> readers;
     readers.reserve(members.size());
@@ -321,16 +335,10 @@ class ExactComparer {
 
     const std::size_t cap = std::clamp<std::size_t>(kSideBySideBudget / readers.size(),
                                                     kFirstBlock, kMaxBlock);
-    // Sampled comparisons read the last block first: files that begin with
-    // the same header (a file format's) have their first samples in it, and
-    // differ sooner at the end. The rest is then read from the start.
-    const ByteCount tailStart =
-        positions_ != nullptr && size_ > static_cast<ByteCount>(kFirstBlock) ? size_ - kFirstBlock : 0;
     // The first blocks are taken from the page cache where they are there.
     // Only the members that are not are advised to the kernel, all at once,
     // so a cold disk reads them together rather than one after another; on a
     // warm cache that costs no call at all.
-    const auto firstLength = static_cast<std::size_t>(std::min<ByteCount>(kFirstBlock, size_ - tailStart));
     const bool firstIsLast = tailStart + static_cast<ByteCount>(firstLength) == size_;
     for (Reader& reader : readers) {
       reader.Reserve(firstLength);
