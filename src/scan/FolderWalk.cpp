@@ -17,11 +17,19 @@
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
 #include "platform/posix/FolderHandle.h"
-#include "scan/DirectoryListing.h"
+#include "platform/posix/FolderListing.h"
 #include "scan/FolderTables.h"
 
 namespace veltrix::scan {
 namespace {
+
+using platform::FileIdentity;
+using platform::FileIdentityHash;
+using platform::FolderListing;
+using platform::ListedFile;
+using platform::ListedFolder;
+using platform::ListFolder;
+using platform::NameFilter;
 
 /// Folders listed ahead of the one the walk records, at most.
 constexpr std::size_t kListAhead = 256;

@@ -194,8 +194,8 @@ void FileTable::SortBySizeThenPath() {
   std::sort(entries_.begin(), entries_.end(),
             [](const FileEntry& a, const FileEntry& b) { return a.size < b.size; });
   const auto byPath = [this](const FileEntry& a, const FileEntry& b) {
-    const FilePath pathA{folders_[a.folder].path, names_.At(a.name)};
-    const FilePath pathB{folders_[b.folder].path, names_.At(b.name)};
+    const FilePath pathA{folders_[a.folder].path, names_.At(a.name), a.folder, {}};
+    const FilePath pathB{folders_[b.folder].path, names_.At(b.name), b.folder, {}};
     return CompareJoined(pathA, pathB) < 0;
   };
   for (FileEntry* begin = entries_.begin(); begin != entries_.end();) {

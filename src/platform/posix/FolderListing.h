@@ -1,7 +1,8 @@
 #pragma once
 
-// Reading one open folder for the walk: its regular files (with what the
-// walk needs to know of each) and its sub-folders, without following links.
+// Reading one open folder for the walk of a scan: its regular files (with
+// what the walk needs to know of each) and its sub-folders, without following
+// links.
 
 #include <functional>
 #include <string>
@@ -10,10 +11,7 @@
 
 #include "platform/FileRecord.h"
 
-namespace veltrix::scan {
-
-using platform::FileIdentity;
-using platform::FileIdentityHash;
+namespace veltrix::platform {
 
 struct ListedFile {
   std::string name;
@@ -46,4 +44,4 @@ using NameFilter = std::function<bool(std::string_view name)>;
 bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
                 FolderListing& listing, std::string& error);
 
-}  // namespace veltrix::scan
+}  // namespace veltrix::platform

@@ -1,4 +1,4 @@
-#include "scan/DirectoryListing.h"
+#include "platform/posix/FolderListing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include "platform/posix/FileDescriptor.h"
 #include "platform/posix/FolderHandle.h"
 
-namespace veltrix::scan {
+namespace veltrix::platform {
 namespace {
 
 bool IsDotOrDotDot(const char* name) {
@@ -91,4 +91,4 @@ bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
   return true;
 }
 
-}  // namespace veltrix::scan
+}  // namespace veltrix::platform
