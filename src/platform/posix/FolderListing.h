@@ -37,7 +37,8 @@ struct FolderListing {
 /// Decides, from the name alone, whether a file is worth a stat call.
 using NameFilter = std::function<bool(std::string_view name)>;
 
-/// Lists the open folder `folderFd` (which stays open and unchanged).
+/// Lists the open folder `folderFd` from its start (it stays open; only its
+/// read position moves).
 /// Symbolic links are neither followed nor returned. Sub-folders are returned
 /// only when `wantSubFolders`. Files failing `wantFile` are not examined. On
 /// failure returns false with errno's text in `error`.
