@@ -11,6 +11,11 @@
 namespace veltrix::cli {
 namespace {
 
+/// What the JSON list knows before the first group.
+results::JsonFields JsonHeadFields(const scan::ScanOutcome& outcome) {
+  return {{"accuracy", results::AccuracyName(outcome.accuracy)}};
+}
+
 /// What the JSON list knows only when every group is written.
 results::JsonFields JsonTailFields(const scan::ScanOutcome& outcome) {
   const scan::ScanProgress& p = outcome.progress;
@@ -27,7 +32,7 @@ results::JsonFields JsonTailFields(const scan::ScanOutcome& outcome) {
 
 void WriteJson(const scan::DuplicateTable& duplicates, const scan::ScanOutcome& outcome,
                const ListSink& sink) {
-  sink(results::JsonListHead(results::AccuracyName(outcome.accuracy)));
+  sink(results::JsonListHead(JsonHeadFields(outcome)));
   bool first = true;
   // Every text in the document is valid UTF-8 (see PathJsonFields).
   results::ForEachGroupRows(duplicates, [&](const std::vector<results::ResultRow>& rows) {

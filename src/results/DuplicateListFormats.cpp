@@ -471,8 +471,20 @@ std::string IndentedAfterFirstLine(const std::string& text, std::string_view ind
 
 }  // namespace
 
-std::string JsonListHead(std::string_view accuracyName) {
-  return "{\n  \"accuracy\": " + nlohmann::json(std::string(accuracyName)).dump() + ",\n  \"groups\": [";
+namespace {
+
+/// `"key": value` as a field of the document, its value indented to match.
+std::string JsonListField(const std::string& key, const nlohmann::json& value) {
+  return "\n  " + nlohmann::json(key).dump() + ": " + IndentedAfterFirstLine(value.dump(2), "  ");
+}
+
+}  // namespace
+
+std::string JsonListHead(const JsonFields& headFields) {
+  std::string out = "{";
+  for (const auto& [key, value] : headFields) out += JsonListField(key, value) + ",";
+  out += "\n  \"groups\": [";
+  return out;
 }
 
 std::string JsonListGroup(const std::vector<ResultRow>& groupRows, bool first) {
@@ -484,9 +496,7 @@ std::string JsonListGroup(const std::vector<ResultRow>& groupRows, bool first) {
 
 std::string JsonListTail(bool anyGroup, const JsonFields& tailFields) {
   std::string out = anyGroup ? "\n  ]" : "]";
-  for (const auto& [key, value] : tailFields) {
-    out += ",\n  " + nlohmann::json(key).dump() + ": " + IndentedAfterFirstLine(value.dump(2), "  ");
-  }
+  for (const auto& [key, value] : tailFields) out += "," + JsonListField(key, value);
   out += "\n}\n";
   return out;
 }

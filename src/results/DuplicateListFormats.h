@@ -84,16 +84,17 @@ bool PathFromJsonFields(const nlohmann::json& fields, std::string& path);
 /// of PathJsonFields, ...]}, ...], in row order.
 nlohmann::json DuplicateListJsonGroups(const std::vector<ResultRow>& rows);
 
-/// The JSON list written in pieces, as the whole document dump(2) would lay
-/// it out, but in writing order: the keys known at the start, then the
-/// groups one by one, then what is known only at the end.
-/// `{\n  "accuracy": ...,\n  "groups": [`
-std::string JsonListHead(std::string_view accuracyName);
-/// One group (its rows), preceded by "\n" or, after another group, ",\n".
-std::string JsonListGroup(const std::vector<ResultRow>& groupRows, bool first);
+/// The JSON list written in pieces, laid out as a whole document's dump(2)
+/// would be, in writing order: the fields known at the start, then the
+/// groups one by one, then the fields known only at the end.
 /// Fields of the JSON list in the order they are written.
 using JsonFields = std::vector<std::pair<std::string, nlohmann::json>>;
-/// Closes "groups" (`anyGroup`: whether a group was written), adds
+/// Opens the document, writes `headFields` in their order and opens
+/// "groups".
+std::string JsonListHead(const JsonFields& headFields);
+/// One group (its rows), preceded by "\n" or, after another group, ",\n".
+std::string JsonListGroup(const std::vector<ResultRow>& groupRows, bool first);
+/// Closes "groups" (`anyGroup`: whether a group was written), writes
 /// `tailFields` (counters and flags known at the end) in their order, then
 /// closes the document.
 std::string JsonListTail(bool anyGroup, const JsonFields& tailFields);

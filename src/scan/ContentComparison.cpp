@@ -357,12 +357,19 @@ class ExactComparer {
     const ByteCount forwardEnd = tailStart > 0 ? tailStart : size_;
     ByteCount forward = tailStart > 0 ? 0 : static_cast<ByteCount>(firstLength);
     bool first = true;
+    // Scratch lists, reused from block to block and group to group: a new
+    // list is made only for a group that stays alike.
+    std::vector<Reader*> live, same, rest;
+    live.reserve(readers.size());
+    same.reserve(readers.size());
+    rest.reserve(readers.size());
+    std::vector<std::vector<Reader*>> next;
     for (ByteCount offset = tailStart; !groups.empty();) {
       const auto length = static_cast<std::size_t>(
           first ? firstLength : std::min<ByteCount>(block, forwardEnd - offset));
-      std::vector<std::vector<Reader*>> next;
+      next.clear();
       for (auto& group : groups) {
-        std::vector<Reader*> live;
+        live.clear();
         const bool last = offset + static_cast<ByteCount>(length) == size_;
         for (Reader* reader : group) {
           const bool alreadyRead = first && reader->firstRead;
@@ -377,22 +384,22 @@ class ExactComparer {
           }
         }
         while (live.size() >= 2) {
-          std::vector<Reader*> same{live.front()};
-          std::vector<Reader*> rest;
+          same.assign(1, live.front());
+          rest.clear();
           for (std::size_t k = 1; k < live.size(); ++k) {
             const bool equal = BlocksMatch(live[k]->block, live[0]->block, offset, length);
             (equal ? same : rest).push_back(live[k]);
           }
           if (same.size() >= 2) {
-            next.push_back(std::move(same));
+            next.emplace_back(same.begin(), same.end());
           } else {
             same.front()->file.Close();
           }
-          live = std::move(rest);
+          live.swap(rest);
         }
         for (Reader* reader : live) reader->file.Close();
       }
-      groups = std::move(next);
+      groups.swap(next);
       if (!first) forward = offset + static_cast<ByteCount>(length);
       first = false;
       block = std::min(block * 2, cap);

@@ -306,7 +306,7 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
     for (const ListedFile& file : listing->files) {
       if (file.readOnly && !setup.searchReadOnly) continue;
       if (file.hardLinked && !collectedLinks.insert(file.stamp.id).second) continue;
-      if (!files.Add(i, file.name, file.stamp)) return WalkEnd::TableFull;
+      if (!files.Add(i, listing->Name(file), file.stamp)) return WalkEnd::TableFull;
       pacer.progress().totalFiles = static_cast<std::int64_t>(files.size());
       pacer.Publish();
       if (setup.maxResults > 0 && files.size() >= static_cast<std::size_t>(setup.maxResults)) {

@@ -76,21 +76,23 @@ TEST(DuplicateListStream, JsonPiecesLayOutTheDocumentInWritingOrder) {
   for (const auto& table : {StreamTable(), MakeTable({})}) {
     const std::vector<ResultRow> window = WindowRows(table);
     const nlohmann::json counters = {{"groups", 3}, {"duplicates", 10}};
-    std::string text = JsonListHead("exact");
+    std::string text = JsonListHead({{"schema", 1}, {"accuracy", "exact"}});
     bool first = true;
     for (const auto& group : StreamedGroups(table)) {
       text += JsonListGroup(group, first);
       first = false;
     }
-    text += JsonListTail(!first, {{"counters", counters}, {"aborted", false}});
+    text += JsonListTail(!first, {{"counters", counters}, {"aborted", false}, {"truncated", true}});
 
     // The same document the whole-list writer made, laid out as dump(2)
     // lays it out, with the keys in writing order.
     nlohmann::ordered_json whole;
+    whole["schema"] = 1;
     whole["accuracy"] = "exact";
     whole["groups"] = DuplicateListJsonGroups(window);
     whole["counters"] = counters;
     whole["aborted"] = false;
+    whole["truncated"] = true;
     EXPECT_EQ(text, whole.dump(2) + "\n");
     EXPECT_EQ(ParseDuplicateList(text).groups.size(), static_cast<std::size_t>(table.GroupCount()));
   }

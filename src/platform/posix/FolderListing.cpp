@@ -38,6 +38,7 @@ struct LinuxDirent64 {
 bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
                 FolderListing& listing, std::string& error) {
   listing.files.clear();
+  listing.names.clear();
   listing.subFolders.clear();
   listing.unexamined = 0;
   listing.unexaminedError = 0;
@@ -80,7 +81,10 @@ bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
       }
       if (!S_ISREG(st.st_mode) || !candidateFile) continue;
       ListedFile file;
-      file.name = name;
+      const std::size_t length = std::strlen(name);
+      file.nameAt = static_cast<std::uint32_t>(listing.names.size());
+      file.nameLength = static_cast<std::uint32_t>(length);
+      listing.names.append(name, length);
       file.stamp = platform::StampOf(st);
       file.readOnly = (st.st_mode & S_IWUSR) == 0;
       file.hardLinked = st.st_nlink > 1;
@@ -95,7 +99,7 @@ bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
     return false;
   }
   std::sort(listing.files.begin(), listing.files.end(),
-            [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
+            [&listing](const ListedFile& a, const ListedFile& b) { return listing.Name(a) < listing.Name(b); });
   std::sort(listing.subFolders.begin(), listing.subFolders.end(),
             [](const ListedFolder& a, const ListedFolder& b) { return a.name < b.name; });
   return true;

@@ -4,6 +4,7 @@
 // what the walk needs to know of each) and its sub-folders, without following
 // links.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@
 namespace veltrix::platform {
 
 struct ListedFile {
-  std::string name;
+  std::uint32_t nameAt = 0;      // where its name is in the listing's `names`
+  std::uint32_t nameLength = 0;
   platform::FileStamp stamp;
   bool readOnly = false;     // the owner's write permission is off
   bool hardLinked = false;   // more than one name leads to this file
@@ -27,11 +29,14 @@ struct ListedFolder {
 
 struct FolderListing {
   std::vector<ListedFile> files;          // in name order (bytewise)
+  std::string names;                      // the files' names, one after another
   std::vector<ListedFolder> subFolders;   // in name order
   /// Entries that could not be examined (a folder that can be listed but not
   /// entered gives EACCES for each), and the first such error.
   std::size_t unexamined = 0;
   int unexaminedError = 0;
+
+  std::string_view Name(const ListedFile& file) const { return {names.data() + file.nameAt, file.nameLength}; }
 };
 
 /// Decides, from the name alone, whether a file is worth a stat call.
