@@ -19,11 +19,11 @@ namespace {
 constexpr std::size_t kMaxOpenAtOnce = 64;     // files read side by side
 constexpr std::size_t kFirstBlock = 4096;      // most different files differ early
 constexpr std::size_t kMaxBlock = 256 << 10;
-constexpr std::size_t kSideBySideBudget = 4 << 20;  // bytes of all blocks in flight
+constexpr std::size_t kSideBySideBudget = 2 << 20;  // bytes of all blocks in flight, per thread
 constexpr ByteCount kPrefetchBytes = 64 << 10;  // asked for ahead of reading side by side, when not cached
 constexpr std::size_t kEdgeBytes = 4096;       // head and tail hashed to narrow large sets
 constexpr std::size_t kHashBlock = 1 << 20;
-constexpr std::size_t kWholeReadBudget = 8 << 20;  // a large set of small files is read whole into memory
+constexpr std::size_t kWholeReadBudget = 4 << 20;  // a large set of small files is read whole into memory
 constexpr std::size_t kSignatureBudget = 64 << 20;  // signatures kept in memory per size
 constexpr ByteCount kDenseStride = 4096;       // below this, sample positions are read in windows
 // Below this, the files of a set are read side by side in blocks and only the
@@ -31,9 +31,11 @@ constexpr ByteCount kDenseStride = 4096;       // below this, sample positions a
 // tells the files apart, cost less than a read of one byte per sample.
 constexpr ByteCount kSideBySideStride = 16 << 10;
 constexpr std::size_t kSampleWindow = 128 << 10;
-// Up to this size, a file compared at sample positions side by side is read
-// whole at once.
-constexpr std::size_t kWholeSampledFile = 64 << 10;
+// Up to this size (two first blocks), a file compared at sample positions
+// side by side is read whole at once: one read where the last block first and
+// then the start would take two, and never much more than Exact reads of a
+// file that differs in its first block.
+constexpr std::size_t kWholeSampledFile = 2 * kFirstBlock;
 constexpr int kSamplesBetweenChecks = 256;     // single-byte sample reads between stop checks
 
 constexpr std::size_t kNoMember = SIZE_MAX;

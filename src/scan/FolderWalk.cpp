@@ -69,11 +69,12 @@ std::string UnexaminedText(const FolderListing& listing) {
 /// A queued sub-folder and, once listed, what its listing found.
 struct FolderJob {
   enum State { kPending, kClaimed, kDone };
-  // What is needed to reach it, fixed when it is queued: from its parent
-  // when the parent is held open, else from its search folder.
+  // What is needed to reach it, fixed when it is queued: from the nearest
+  // folder above it held open (its parent, mostly), else from its search
+  // folder.
   std::uint32_t index = 0;
-  std::uint32_t parent = 0;
-  std::string name;
+  std::uint32_t anchor = 0;
+  std::string belowAnchor;
   const platform::FolderHandle* root = nullptr;
   std::string relative;
   FileIdentity identity;
@@ -104,14 +105,15 @@ class FolderLister {
     helpers_.clear();  // joins
   }
 
-  /// Queues the sub-folder `name` of folder `parent`, with table index
-  /// `index` (queued in index order).
-  void Queue(std::uint32_t index, std::uint32_t parent, std::string_view name,
+  /// Queues the folder with table index `index` (queued in index order),
+  /// `belowAnchor` below the held folder `anchor` and `relative` below its
+  /// search folder `root`.
+  void Queue(std::uint32_t index, std::uint32_t anchor, std::string_view belowAnchor,
              const platform::FolderHandle* root, std::string relative, FileIdentity identity) {
     auto job = std::make_unique<FolderJob>();
     job->index = index;
-    job->parent = parent;
-    job->name = name;
+    job->anchor = anchor;
+    job->belowAnchor = belowAnchor;
     job->root = root;
     job->relative = std::move(relative);
     job->identity = identity;
@@ -172,10 +174,10 @@ class FolderLister {
   void List(FolderJob& job) {
     try {
       platform::FolderHandle folder;
-      const platform::FolderHandleCache::Held parent =
-          folders_ != nullptr ? folders_->Find(job.parent) : nullptr;
-      if (parent != nullptr) {
-        folder = parent->OpenChild(job.name, job.identity);
+      const platform::FolderHandleCache::Held anchor =
+          folders_ != nullptr ? folders_->Find(job.anchor) : nullptr;
+      if (anchor != nullptr) {
+        folder = anchor->OpenBeneath(job.belowAnchor, job.identity);
       } else {
         folder = job.root->OpenBeneath(job.relative, job.identity);
       }
@@ -315,6 +317,12 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
     }
 
     const std::uint32_t rootIndex = files.Folder(i).root;
+    // The sub-folders are opened from the nearest folder held open: this
+    // one, unless the cache had no room for it.
+    std::uint32_t anchor = i;
+    while (setup.folders != nullptr && anchor != rootIndex && setup.folders->Find(anchor) == nullptr) {
+      anchor = files.Folder(anchor).parent;
+    }
     for (const ListedFolder& sub : listing->subFolders) {
       if (IsHiddenName(sub.name) && !setup.searchHidden) continue;
       if (excludedIdentities.count(sub.identity) != 0) continue;
@@ -323,8 +331,8 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer) 
       subFolder.append(folder).append(sub.name).append("/");
       if (IsExcluded(subFolder, *setup.excludeFolders)) continue;
       const std::uint32_t index = files.AddFolder(i, sub.name, sub.identity);
-      lister.Queue(index, i, sub.name, roots[rootIndex].get(), std::string(files.RelativeFolder(index)),
-                   sub.identity);
+      lister.Queue(index, anchor, files.Folder(index).path.substr(files.Folder(anchor).path.size()),
+                   roots[rootIndex].get(), std::string(files.RelativeFolder(index)), sub.identity);
     }
     pacer.Yield();
   }

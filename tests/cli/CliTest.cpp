@@ -90,8 +90,9 @@ TEST_F(Cli, EveryFormatWritesTheSameListToAFileAsToStandardOutput) {
   // Many groups, so the list is written in many pieces (more than one block).
   for (int i = 0; i < 400; ++i) {
     const std::string content(static_cast<std::size_t>(100 + i), static_cast<char>('a' + i % 26));
-    tree.write("many/" + std::to_string(i) + "/first", content);
-    tree.write("many/" + std::to_string(i) + "/second", content);
+    const std::string folder = "many/a folder with a name long enough to fill the list " + std::to_string(i);
+    tree.write(folder + "/first", content);
+    tree.write(folder + "/second", content);
   }
   for (const std::string_view format : {"", "--json", "-0"}) {  // "": the text list
     SCOPED_TRACE(format);

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -96,9 +97,10 @@ int OpenConfined(int folder, const char* relative, int flags) {
 std::size_t FolderHandleCache::DefaultCapacity() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
-  // A low limit keeps most descriptors for the files read side by side.
+  // A low limit keeps most descriptors for the files read side by side; a
+  // high one keeps an eighth (at least 1024) for them and everything else.
   const auto files = static_cast<std::size_t>(limit.rlim_cur);
-  return files <= 4096 ? files / 4 : files / 2;
+  return files <= 4096 ? files / 4 : files - std::max<std::size_t>(1024, files / 8);
 }
 
 void FolderHandleCache::LimitCapacity(std::size_t capacity) {

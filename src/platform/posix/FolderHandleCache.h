@@ -10,8 +10,9 @@
 // cache is full, a file in a folder it does not hold is opened with one
 // confined lookup from the nearest held folder (no link followed, never
 // leaving it), and the file opened must be the one the walk recorded (same
-// device and inode). Only so many folders stay open: half the open-file
-// limit (a quarter of a limit of 4096 or less).
+// device and inode). Only so many folders stay open: all but an eighth of the
+// open-file limit (at least 1024 kept free), a quarter of a limit of 4096 or
+// less.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +48,8 @@ class FolderHandleCache {
  public:
   using Held = std::shared_ptr<const FolderHandle>;
 
-  /// Half the open-file limit, a quarter of a limit of 4096 or less.
+  /// All but an eighth of the open-file limit (at least 1024 left), a quarter
+  /// of a limit of 4096 or less.
   static std::size_t DefaultCapacity();
 
   explicit FolderHandleCache(std::size_t capacity = DefaultCapacity()) : capacity_(capacity) {}
