@@ -366,13 +366,19 @@ def write_sweep_row(run_dir: Path, warm, peak, calls, same_groups):
         r = warm.get(label, [])
         return statistics.median(x.get("user", 0) + x.get("sys", 0) for x in r) if r else None
 
-    cpu_ratio = (cpu("veltrix-exact") / cpu("jdupes")) if cpu("veltrix-exact") and cpu("jdupes") else None
+    def cpu_ratio(a, b):
+        return (cpu(a) / cpu(b)) if cpu(a) and cpu(b) else None
+
     opens = "–"
     if calls is not None and files:
         count, _, regular = calls
         goal = 1.0 + int(folders) / regular + 0.02 if folders.isdigit() else float("nan")
         opens = f"{count / regular:.3f} ({goal:.3f})"
     per_file = f"{peak['veltrix-exact'] * 1024 / files:.0f}" if files and peak.get("veltrix-exact") else "–"
+    rss = "–"
+    if peak.get("veltrix-exact") and peak.get("jdupes"):
+        own = max(peak[l] for l in ("veltrix-low", "veltrix-exact") if peak.get(l))
+        rss = f"{fmt_mib(own)} / {fmt_mib(peak['jdupes'])} ({own / peak['jdupes']:.2f}x)"
     median_size = shape_option(profile_line, "--median-size")
     row = [
         f"{files:,}" if files else "–",
@@ -381,11 +387,13 @@ def write_sweep_row(run_dir: Path, warm, peak, calls, same_groups):
         median_size,
         shape_option(profile_line, "--duplicates"),
         fmt_paired(paired_ratio(warm["veltrix-exact"], warm["floor"])),
+        fmt_ratio(cpu_ratio("veltrix-exact", "floor")),
         fmt_paired(paired_ratio(warm["veltrix-exact"], warm["jdupes"])),
-        fmt_ratio(cpu_ratio),
+        fmt_ratio(cpu_ratio("veltrix-exact", "jdupes")),
         fmt_paired(paired_ratio(warm["veltrix-low"], warm["veltrix-exact"])),
+        fmt_ratio(cpu_ratio("veltrix-low", "veltrix-exact")),
         opens,
-        f"{fmt_mib(peak.get('veltrix-exact'))} / {fmt_mib(peak.get('jdupes'))}",
+        rss,
         per_file,
         "equal to jdupes'" if same_groups else "**different**",
     ]

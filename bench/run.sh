@@ -127,8 +127,8 @@ if ((sweep)); then
   {
     echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
     echo
-    echo "| files | folders | depth | median | dups | Exact / floor | Exact / jdupes | CPU Exact / jdupes | Low / Exact | opens per file (goal) | peak RSS Exact / jdupes (MiB) | bytes per file | groups |"
-    echo "|---:|---:|---:|---:|---:|---|---|---|---|---|---|---:|---|"
+    echo "| files | folders | depth | median size | duplicates | Exact / floor, wall | Exact / floor, CPU | Exact / jdupes, wall | Exact / jdupes, CPU | Low / Exact, wall | Low / Exact, CPU | opens per file (goal) | peak RSS, MiB: Veltrix / jdupes | bytes per file | Exact's groups |"
+    echo "|---:|---:|---:|---:|---:|---|---|---|---|---|---|---|---|---:|---|"
   } >"$table"
   for entry in "${shapes[@]}"; do
     files="${entry%%|*}"
