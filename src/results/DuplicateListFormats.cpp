@@ -475,14 +475,16 @@ namespace {
 
 /// `"key": value` as a field of the document, its value indented to match.
 std::string JsonListField(const std::string& key, const nlohmann::json& value) {
-  return "\n  " + nlohmann::json(key).dump() + ": " + IndentedAfterFirstLine(value.dump(2), "  ");
+  std::string field = "\n  ";
+  field.append(nlohmann::json(key).dump()).append(": ").append(IndentedAfterFirstLine(value.dump(2), "  "));
+  return field;
 }
 
 }  // namespace
 
 std::string JsonListHead(const JsonFields& headFields) {
   std::string out = "{";
-  for (const auto& [key, value] : headFields) out += JsonListField(key, value) + ",";
+  for (const auto& [key, value] : headFields) out.append(JsonListField(key, value)).append(",");
   out += "\n  \"groups\": [";
   return out;
 }
@@ -496,7 +498,7 @@ std::string JsonListGroup(const std::vector<ResultRow>& groupRows, bool first) {
 
 std::string JsonListTail(bool anyGroup, const JsonFields& tailFields) {
   std::string out = anyGroup ? "\n  ]" : "]";
-  for (const auto& [key, value] : tailFields) out += "," + JsonListField(key, value);
+  for (const auto& [key, value] : tailFields) out.append(",").append(JsonListField(key, value));
   out += "\n}\n";
   return out;
 }
