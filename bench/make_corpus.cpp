@@ -13,7 +13,17 @@
 //   large    files of 100-160 MiB in sets of equal size: duplicates and
 //            near-twins differing in one byte (20 files by default);
 //   tiny     files of 1 byte to 2 KiB, for scale tests of millions of files
-//            (each takes a 4 KiB block on ext4).
+//            (each takes a 4 KiB block on ext4);
+//   shape    a tree of a given shape, for sweeps over many shapes:
+//              --folders N        folders in all, the top one included (default 1000)
+//              --depth D          the deepest folder's depth below the top (default 6);
+//                                 folders are spread evenly over depths 1 to D
+//              --fanout F         at most F sub-folders a folder (default 0: no limit)
+//              --median-size B    median file size in bytes (default 4096); sizes are
+//                                 log-normal around it (half to twice the median for
+//                                 about half the files), from 1 byte to 64 MiB
+//              --duplicates P     share of the files in duplicate sets (default 0.2),
+//                                 plus 1% near-twins; files go to folders uniformly.
 //
 // The default corpus holds, in nested folders with varied fan-out and some Unicode names:
 //   - unique files with a realistic spread of sizes (mostly a few hundred bytes
@@ -182,16 +192,30 @@ constexpr std::array<std::string_view, 17> kExtensions{
     ".jpg", ".png", ".txt", ".pdf", ".docx", ".mp3", ".mp4", ".zip", ".cpp", ".json",
     ".html", ".csv", ".xlsx", "", ".tar.gz", ".JPG", ".bin"};
 
-enum class Profile { Default, Many, Large, Tiny };
+enum class Profile { Default, Many, Large, Tiny, Shape };
+
+/// The shape profile's parameters.
+struct Shape {
+  std::size_t folders = 1000;
+  int depth = 6;
+  std::size_t fanout = 0;  // 0: no limit
+  double medianSize = 4096;
+  double duplicates = 0.2;
+};
 
 class Planner {
  public:
-  Planner(std::size_t fileCount, std::uint64_t seed, Profile profile)
-      : count_(fileCount), profile_(profile), rng_(seed), seedSource_(seed ^ 0x5eedULL) {}
+  Planner(std::size_t fileCount, std::uint64_t seed, Profile profile, Shape shape = {})
+      : count_(fileCount), profile_(profile), shape_(shape), rng_(seed), seedSource_(seed ^ 0x5eedULL) {}
 
   void Plan() {
-    PlanFolders();
+    if (profile_ == Profile::Shape) {
+      PlanShapedFolders();
+    } else {
+      PlanFolders();
+    }
     PlanHeaders();
+    if (profile_ == Profile::Shape) return PlanShaped();
     if (profile_ == Profile::Large) return PlanLarge();
     if (profile_ != Profile::Default) return PlanSmall();
     const double scale = static_cast<double>(count_) / 100000.0;
@@ -236,6 +260,57 @@ class Planner {
     while (files_.size() < count_) {
       const std::uint64_t size = SampleSize();
       AddFile(size, NextSeed(), PickHeader(size), -1);
+    }
+  }
+
+  /// shape: duplicate families until their files make the asked share, 1%
+  /// near-twins, the rest unique.
+  void PlanShaped() {
+    const auto wantedDuplicates = static_cast<std::size_t>(shape_.duplicates * static_cast<double>(count_));
+    std::size_t inFamilies = 0;
+    while (inFamilies < wantedDuplicates && files_.size() + 2 <= count_) {
+      const std::size_t before = files_.size();
+      AddFamily(SampleSize(), std::min(SampleGroupSize(), std::max<std::size_t>(2, wantedDuplicates - inFamilies)), 0);
+      if (files_.size() == before) break;
+      inFamilies += files_.size() - before;
+    }
+    const auto nearTwinFamilies = static_cast<std::size_t>(std::lround(0.005 * static_cast<double>(count_)));
+    for (std::size_t i = 0; i < nearTwinFamilies; ++i) {
+      AddFamily(std::max<std::uint64_t>(512, SampleSize()), 1, 1);
+    }
+    while (files_.size() < count_) {
+      const std::uint64_t size = SampleSize();
+      AddFile(size, NextSeed(), PickHeader(size), -1);
+    }
+  }
+
+  /// shape: exactly the asked number of folders, spread evenly over the
+  /// depths 1 to D (each level under a random folder of the level above that
+  /// has room for another sub-folder).
+  void PlanShapedFolders() {
+    const int depth = std::max(1, shape_.depth);
+    folders_.push_back({0, 0, ""});
+    std::vector<std::vector<std::uint32_t>> open(static_cast<std::size_t>(depth) + 1);  // by depth, with room
+    std::vector<std::size_t> children{0};
+    open[0].push_back(0);
+    while (folders_.size() < std::max<std::size_t>(1, shape_.folders)) {
+      // A level drawn uniformly, so every level up to D gets about the same
+      // number of folders (a shallower one while the level above is empty).
+      int level = 1 + static_cast<int>(rng_.Below(static_cast<std::uint64_t>(depth)));
+      while (level > 1 && open[static_cast<std::size_t>(level) - 1].empty()) --level;
+      auto& parents = open[static_cast<std::size_t>(level) - 1];
+      if (parents.empty()) break;  // no folder has room left
+      const std::size_t pick = rng_.Below(parents.size());
+      const std::uint32_t parent = parents[pick];
+      const auto index = static_cast<std::uint32_t>(folders_.size());
+      std::string name = PickWord(kFolderWords, 0.06) + " " + std::to_string(index);
+      folders_.push_back({parent, level, folders_[parent].path + name + "/"});
+      children.push_back(0);
+      if (shape_.fanout > 0 && ++children[parent] >= shape_.fanout) {
+        parents[pick] = parents.back();
+        parents.pop_back();
+      }
+      if (level < depth) open[static_cast<std::size_t>(level)].push_back(index);
     }
   }
 
@@ -294,6 +369,13 @@ class Planner {
   std::uint64_t SampleSize() {
     const double u = rng_.Unit();
     if (profile_ == Profile::Tiny) return rng_.LogUniform(1, 2 * kKiB);
+    if (profile_ == Profile::Shape) {
+      // Log-normal around the median: sigma 1 puts half the files within
+      // about half to twice the median.
+      const double normal = std::sqrt(-2.0 * std::log(1.0 - u)) * std::cos(6.283185307179586 * rng_.Unit());
+      const double size = shape_.medianSize * std::exp(normal);
+      return std::clamp<std::uint64_t>(static_cast<std::uint64_t>(size), 1, 64 * kMiB);
+    }
     if (profile_ == Profile::Many) {
       if (u < 0.05) return rng_.LogUniform(64, 1 * kKiB);
       if (u < 0.75) return rng_.LogUniform(1 * kKiB, 8 * kKiB);
@@ -317,6 +399,7 @@ class Planner {
   }
 
   std::uint32_t PickFolder() {
+    if (profile_ == Profile::Shape) return static_cast<std::uint32_t>(rng_.Below(folders_.size()));
     const double u = rng_.Unit();
     return static_cast<std::uint32_t>(u * u * static_cast<double>(folders_.size()));
   }
@@ -370,6 +453,7 @@ class Planner {
 
   std::size_t count_;
   Profile profile_;
+  Shape shape_;
   Rng rng_;
   std::uint64_t seedSource_;
   int nextFamily_ = 0;
@@ -445,7 +529,8 @@ bool WriteManifest(const fs::path& file, const std::string& root, const Planner&
 int Usage() {
   std::fprintf(stderr,
                "usage: veltrix-bench-corpus OUTPUT_FOLDER [FILE_COUNT (by profile)] [SEED (1)] "
-               "[--profile default|many|large|tiny] [--manifest-dir DIR]\n");
+               "[--profile default|many|large|tiny|shape] [--manifest-dir DIR]\n"
+               "       shape: [--folders N] [--depth D] [--fanout F] [--median-size BYTES] [--duplicates SHARE]\n");
   return 2;
 }
 
@@ -462,16 +547,29 @@ int main(int argc, char** argv) {
   std::vector<std::string> positional;
   std::string manifestDir;
   Profile profile = Profile::Default;
+  Shape shape;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    const bool shapeOption = arg == "--folders" || arg == "--depth" || arg == "--fanout" ||
+                             arg == "--median-size" || arg == "--duplicates";
     if (arg == "--manifest-dir" && i + 1 < argc) {
       manifestDir = argv[++i];
+    } else if (shapeOption && i + 1 < argc) {
+      char* end = nullptr;
+      const double value = std::strtod(argv[++i], &end);
+      if (end == argv[i] || *end != '\0' || value < 0) return Usage();
+      if (arg == "--folders") shape.folders = std::max<std::size_t>(1, static_cast<std::size_t>(value));
+      else if (arg == "--depth") shape.depth = std::max(1, static_cast<int>(value));
+      else if (arg == "--fanout") shape.fanout = static_cast<std::size_t>(value);
+      else if (arg == "--median-size") shape.medianSize = std::max(1.0, value);
+      else shape.duplicates = std::min(value, 1.0);
     } else if (arg == "--profile" && i + 1 < argc) {
       const std::string_view name = argv[++i];
       if (name == "default") profile = Profile::Default;
       else if (name == "many") profile = Profile::Many;
       else if (name == "large") profile = Profile::Large;
       else if (name == "tiny") profile = Profile::Tiny;
+      else if (name == "shape") profile = Profile::Shape;
       else return Usage();
     } else if (arg == "-h" || arg == "--help" || arg.starts_with("--")) {
       return Usage();
@@ -508,7 +606,7 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  Planner plan(static_cast<std::size_t>(count), seed, profile);
+  Planner plan(static_cast<std::size_t>(count), seed, profile, shape);
   plan.Plan();
 
   fs::create_directories(partial, ec);

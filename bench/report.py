@@ -21,6 +21,7 @@ COMMANDS = {
     "rdfind": "rdfind -dryrun true -outputname /dev/null",
     "veltrix-walk": "veltrix-cli -r --walk-only --hidden --read-only --no-progress",
     "find": "find -type f -printf '%s\\n'",
+    "floor": "veltrix-bench-floor DIR 2",
 }
 
 # Goals by profile: Exact / jdupes (warm), Low / Exact (warm), Exact / jdupes (cold).
@@ -233,6 +234,8 @@ def main():
         elif label == "veltrix-low":
             ratio_text = (f"{fmt_paired(paired_ratio(r, warm['jdupes']))} of jdupes, "
                           f"{fmt_paired(paired_ratio(r, warm['veltrix-exact']))} of Exact")
+        elif label == "floor":
+            ratio_text = "Exact is " + fmt_paired(paired_ratio(warm["veltrix-exact"], r)) + " of this"
         elif label == "veltrix-walk":
             ratio_text = f"{fmt_paired(paired_ratio(r, warm['find']))} of find"
         cpu = statistics.median(x.get("user", 0) + x.get("sys", 0) for x in r) if r else None
@@ -341,7 +344,60 @@ def main():
                        f"(whole process, over {files:,} files)")
     if walk_ratio is not None:
         out.append(f"- Walk alone within {WALK_LIMIT}x of find (for reference): {fmt_paired(walk_ratio)}")
+    if profile == "shape":
+        write_sweep_row(run_dir, warm, peak, calls, same_groups)
     print("\n".join(out))
+
+
+def shape_option(text, name):
+    words = text.split()
+    return words[words.index(name) + 1] if name in words else "–"
+
+
+def write_sweep_row(run_dir: Path, warm, peak, calls, same_groups):
+    """One line of the sweep table, in RUN_DIR/sweep-row.md."""
+    env = (run_dir / "environment.txt").read_text() if (run_dir / "environment.txt").is_file() else ""
+    profile_line = next((l for l in env.splitlines() if l.startswith("profile:")), "")
+    corpus_line = next((l for l in env.splitlines() if l.startswith("corpus:")), "")
+    folders = corpus_line.rsplit(", ", 1)[-1].split()[0] if "folders" in corpus_line else "–"
+    files = read_file_count(run_dir)
+
+    def cpu(label):
+        r = warm.get(label, [])
+        return statistics.median(x.get("user", 0) + x.get("sys", 0) for x in r) if r else None
+
+    def cpu_ratio(a, b):
+        return (cpu(a) / cpu(b)) if cpu(a) and cpu(b) else None
+
+    opens = "–"
+    if calls is not None and files:
+        count, _, regular = calls
+        goal = 1.0 + int(folders) / regular + 0.02 if folders.isdigit() else float("nan")
+        opens = f"{count / regular:.3f} ({goal:.3f})"
+    per_file = f"{peak['veltrix-exact'] * 1024 / files:.0f}" if files and peak.get("veltrix-exact") else "–"
+    rss = "–"
+    if peak.get("veltrix-exact") and peak.get("jdupes"):
+        own = max(peak[l] for l in ("veltrix-low", "veltrix-exact") if peak.get(l))
+        rss = f"{fmt_mib(own)} / {fmt_mib(peak['jdupes'])} ({own / peak['jdupes']:.2f}x)"
+    median_size = shape_option(profile_line, "--median-size")
+    row = [
+        f"{files:,}" if files else "–",
+        f"{int(folders):,}" if folders.isdigit() else folders,
+        shape_option(profile_line, "--depth"),
+        median_size,
+        shape_option(profile_line, "--duplicates"),
+        fmt_paired(paired_ratio(warm["veltrix-exact"], warm["floor"])),
+        fmt_ratio(cpu_ratio("veltrix-exact", "floor")),
+        fmt_paired(paired_ratio(warm["veltrix-exact"], warm["jdupes"])),
+        fmt_ratio(cpu_ratio("veltrix-exact", "jdupes")),
+        fmt_paired(paired_ratio(warm["veltrix-low"], warm["veltrix-exact"])),
+        fmt_ratio(cpu_ratio("veltrix-low", "veltrix-exact")),
+        opens,
+        rss,
+        per_file,
+        "equal to jdupes'" if same_groups else "**different**",
+    ]
+    (run_dir / "sweep-row.md").write_text("| " + " | ".join(row) + " |\n")
 
 
 if __name__ == "__main__":

@@ -3,9 +3,16 @@
 #
 #   bench/run.sh [--profile P] [--out DIR] [--count N] [--seed S] [--repeats R]
 #                [--cold] [--strace] [--no-build]
+#   bench/run.sh --shape "GENERATOR OPTIONS" [--count N] ...
+#   bench/run.sh --sweep [--repeats R] [--out DIR] [--no-build]
 #
 #   --profile P   default (the mixed corpus), many (300,000 mostly small files,
 #                 hidden folders), large (files of 100-160 MiB) or tiny
+#   --shape OPTS  a tree of the given shape (the generator's shape profile:
+#                 --folders N --depth D --fanout F --median-size B
+#                 --duplicates P); times Exact, Low, jdupes and the floor
+#   --sweep       runs --shape --strace on each shape of the sweep (below) and
+#                 prints their table (kept in DIR/sweep-<time>.md)
 #   --out DIR     where the corpus and the results go (default bench/out;
 #                 env VELTRIX_BENCH_OUT)
 #   --count N     files in the corpus (default by profile: 100000, 300000, 20,
@@ -26,6 +33,9 @@
 # generates the corpus unless it is there already, runs every command once
 # untimed to warm the cache and keep its output, then times them round-robin.
 # The report (markdown) is printed and kept in DIR/results-<time>/report.md.
+# The floor (bench/floor.cpp) walks, groups by size and reads every candidate
+# whole on two threads: Exact / floor is how close Veltrix comes to the least
+# any exact finder must do.
 
 set -euo pipefail
 
@@ -41,8 +51,10 @@ repeats=5
 cold=0
 count_calls=0
 do_build=1
+shape=""
+sweep=0
 
-usage() { sed -n '2,29s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; }
+usage() { sed -n '2,40s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; }
 die() { echo "run.sh: $*" >&2; exit 2; }
 
 while (($#)); do
@@ -55,6 +67,8 @@ while (($#)); do
     --cold) cold=1; shift ;;
     --strace) count_calls=1; shift ;;
     --no-build) do_build=0; shift ;;
+    --shape) [[ $# -ge 2 ]] || die "--shape needs the generator's shape options"; profile=shape; shape="$2"; shift 2 ;;
+    --sweep) sweep=1; shift ;;
     -h|--help) usage; exit 0 ;;
     *) usage >&2; die "unknown argument: $1" ;;
   esac
@@ -64,6 +78,9 @@ case "$profile" in
   many) : "${count:=300000}"; prefix=many ;;
   large) : "${count:=20}"; prefix=large ;;
   tiny) : "${count:=3000000}"; prefix=tiny ;;
+  shape)
+    : "${count:=100000}"
+    prefix="shape$(tr -s ' -' '_' <<<"$shape")" ;;
   *) die "unknown profile: $profile (default, many, large or tiny)" ;;
 esac
 [[ "$count" =~ ^[0-9]+$ && "$count" -gt 0 ]] || die "--count must be a positive number"
@@ -85,11 +102,45 @@ if ((do_build)); then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DVELTRIX_BUILD_TESTS=OFF -DVELTRIX_BUILD_GUI=OFF >/dev/null
   fi
-  ninja -C "$build" -j2 veltrix-cli veltrix-bench-corpus
+  ninja -C "$build" -j2 veltrix-cli veltrix-bench-corpus veltrix-bench-floor
 fi
 cli="$build/veltrix-cli"
 generator="$build/bench/veltrix-bench-corpus"
-[[ -x "$cli" && -x "$generator" ]] || die "veltrix-cli or veltrix-bench-corpus is not built in $build"
+floor="$build/bench/veltrix-bench-floor"
+[[ -x "$cli" && -x "$generator" && -x "$floor" ]] || die "veltrix-cli, veltrix-bench-corpus or veltrix-bench-floor is not built in $build"
+
+# ---- Sweep ------------------------------------------------------------------
+# Each shape varies one thing from the first: folders (1k, 12k, 50k), depth
+# (3, 12), median size (2 KB, 64 KB) and the share of duplicates (20%, 60%).
+# The 64 KB shape has fewer files so its corpus stays near 4 GiB.
+if ((sweep)); then
+  shapes=(
+    "100000|--folders 12000 --depth 12 --median-size 2048 --duplicates 0.2"
+    "100000|--folders 1000 --depth 12 --median-size 2048 --duplicates 0.2"
+    "100000|--folders 50000 --depth 12 --median-size 2048 --duplicates 0.2"
+    "100000|--folders 12000 --depth 3 --median-size 2048 --duplicates 0.2"
+    "100000|--folders 12000 --depth 12 --median-size 2048 --duplicates 0.6"
+    "30000|--folders 12000 --depth 12 --median-size 65536 --duplicates 0.2"
+  )
+  table="$out/sweep-$(date +%Y%m%d-%H%M%S).md"
+  mkdir -p "$out"
+  {
+    echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo
+    echo "| files | folders | depth | median size | duplicates | Exact / floor, wall | Exact / floor, CPU | Exact / jdupes, wall | Exact / jdupes, CPU | Low / Exact, wall | Low / Exact, CPU | opens per file (goal) | peak RSS, MiB: Veltrix / jdupes | bytes per file | Exact's groups |"
+    echo "|---:|---:|---:|---:|---:|---|---|---|---|---|---|---|---|---:|---|"
+  } >"$table"
+  for entry in "${shapes[@]}"; do
+    files="${entry%%|*}"
+    "${BASH_SOURCE[0]}" --shape "${entry#*|}" --count "$files" --repeats "$repeats" --out "$out" --strace --no-build
+    row="$(ls -td "$out"/results-* | head -1)/sweep-row.md"
+    [[ -f "$row" ]] && cat "$row" >>"$table"
+  done
+  echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$table"
+  echo
+  cat "$table"
+  exit 0
+fi
 
 # ---- Corpus -----------------------------------------------------------------
 mkdir -p "$out"
@@ -102,7 +153,8 @@ if [[ ! -d "$corpus" ]]; then
     rm -rf -- "$corpus.partial"
   fi
   echo "Generating the corpus ($profile, $count files, seed $seed) in $corpus"
-  "$generator" "$corpus" "$count" "$seed" --profile "$profile" --manifest-dir "$manifests"
+  # shellcheck disable=SC2086 # the shape is a list of options
+  "$generator" "$corpus" "$count" "$seed" --profile "$profile" $shape --manifest-dir "$manifests"
   sync
 fi
 
@@ -112,7 +164,8 @@ mkdir -p "$run_dir/time"
 timings="$run_dir/timings.tsv"
 : >"$timings"
 
-labels=(veltrix-low veltrix-exact jdupes rdfind veltrix-walk find)
+labels=(veltrix-low veltrix-exact jdupes rdfind veltrix-walk find floor)
+[[ "$profile" == shape ]] && labels=(veltrix-low veltrix-exact jdupes floor veltrix-walk)
 
 # prepare LABEL KEEP: sets cmd (the command of LABEL) and sink (where its
 # standard output goes). KEEP=1 (the warm-up) keeps the duplicate list for
@@ -133,6 +186,7 @@ prepare() {
       cmd=(rdfind -dryrun true -outputname "$results" "$corpus")
       sink="$run_dir/rdfind.log" ;;
     find) cmd=(find "$corpus" -type f -printf '%s\n'); sink=/dev/null ;;
+    floor) cmd=("$floor" "$corpus" 2) ;;
   esac
 }
 
@@ -165,7 +219,7 @@ file system: $(df -T "$corpus" | awk 'NR==2 {print $2 " on " $1}')
 veltrix-cli: $("$cli" --version)
 jdupes: $(jdupes -v | head -1)
 rdfind: $(rdfind -v)
-profile: $profile
+profile: $profile $shape
 corpus: $corpus ($count files, seed $seed, $(du -sh "$corpus" | cut -f1), $(find "$corpus" -type d | wc -l) folders)
 repeats: $repeats
 load before: $(cut -d' ' -f1-3 /proc/loadavg)

@@ -13,26 +13,69 @@
 namespace veltrix::cli {
 namespace {
 
-std::string JsonDocument(const std::vector<results::ResultRow>& rows, const scan::ScanOutcome& outcome) {
+/// What the JSON list knows before the first group: "schema" first, so a
+/// reader can tell the layout before the groups.
+results::JsonFields JsonHeadFields(const scan::ScanOutcome& outcome) {
+  return {{"schema", kJsonSchema}, {"accuracy", results::AccuracyName(outcome.accuracy)}};
+}
+
+/// What the JSON list knows only when every group is written.
+results::JsonFields JsonTailFields(const scan::ScanOutcome& outcome) {
   const scan::ScanProgress& p = outcome.progress;
-  // "schema" first, so a reader can tell the layout before the groups.
-  const nlohmann::ordered_json document = {
-      {"schema", kJsonSchema},
-      {"accuracy", results::AccuracyName(outcome.accuracy)},
-      {"groups", results::DuplicateListJsonGroups(rows)},
-      {"counters",
-       {{"files_scanned", p.filesScanned},
-        {"duplicates", p.duplicates},
-        {"space_used", p.spaceUsed},
-        {"groups", p.groups},
-        {"total_files", p.totalFiles},
-        {"elapsed_seconds", p.elapsedSeconds},
-        {"left_out", LeftOutJson(outcome.leftOut)}}},
-      {"truncated", outcome.walkEnd == scan::WalkEnd::MaxResults || outcome.walkEnd == scan::WalkEnd::TableFull},
-      {"aborted", outcome.end == scan::ScanEnd::Aborted},
+  const nlohmann::json counters = {
+      {"files_scanned", p.filesScanned},
+      {"duplicates", p.duplicates},
+      {"space_used", p.spaceUsed},
+      {"groups", p.groups},
+      {"total_files", p.totalFiles},
+      {"elapsed_seconds", p.elapsedSeconds},
+      {"left_out", LeftOutJson(outcome.leftOut)},
   };
+  return {{"counters", counters},
+          {"truncated", outcome.walkEnd == scan::WalkEnd::MaxResults || outcome.walkEnd == scan::WalkEnd::TableFull},
+          {"aborted", outcome.end == scan::ScanEnd::Aborted}};
+}
+
+/// Each group's rows in the command line's order, one group at a time.
+void ForEachOrderedGroup(const scan::DuplicateTable& duplicates, const std::vector<std::string>& searchFolders,
+                         const std::function<void(const std::vector<results::ResultRow>&)>& take) {
+  results::ForEachGroupRows(duplicates, [&](const std::vector<results::ResultRow>& rows) {
+    std::vector<results::ResultRow> ordered = rows;
+    OrderBySearchFolder(ordered, searchFolders);
+    take(ordered);
+  });
+}
+
+void WriteJson(const scan::DuplicateTable& duplicates, const std::vector<std::string>& searchFolders,
+               const scan::ScanOutcome& outcome, const ListSink& sink) {
+  sink(results::JsonListHead(JsonHeadFields(outcome)));
+  bool first = true;
   // Every text in the document is valid UTF-8 (see PathJsonFields).
-  return document.dump(2) + "\n";
+  ForEachOrderedGroup(duplicates, searchFolders, [&](const std::vector<results::ResultRow>& rows) {
+    sink(results::JsonListGroup(rows, first));
+    first = false;
+  });
+  sink(results::JsonListTail(!first, JsonTailFields(outcome)));
+}
+
+bool WriteText(const scan::DuplicateTable& duplicates, const std::vector<std::string>& searchFolders,
+               const ListSink& sink) {
+  results::DuplicateListTextWriter writer("\n");
+  bool any = false;
+  ForEachOrderedGroup(duplicates, searchFolders, [&](const std::vector<results::ResultRow>& rows) {
+    for (const results::ResultRow& row : rows) writer.Append(row);
+    sink(writer.TakeText());
+    any = true;
+  });
+  if (any) sink("\n");
+  return writer.quotedAny();
+}
+
+void WriteNullSeparated(const scan::DuplicateTable& duplicates, const std::vector<std::string>& searchFolders,
+                        const ListSink& sink) {
+  ForEachOrderedGroup(duplicates, searchFolders, [&](const std::vector<results::ResultRow>& rows) {
+    sink(results::DuplicateListNullSeparated(rows));
+  });
 }
 
 }  // namespace
@@ -48,27 +91,19 @@ std::vector<results::ResultRow> DuplicateRows(const scan::DuplicateTable& duplic
   return ordered;
 }
 
-ListOutput DuplicateListOutput(const scan::DuplicateTable& duplicates, const std::vector<std::string>& searchFolders,
-                               const scan::ScanOutcome& outcome, ListFormat format) {
-  const std::vector<results::ResultRow> rows = DuplicateRows(duplicates, searchFolders);
-  ListOutput output;
+bool WriteDuplicateList(const scan::DuplicateTable& duplicates, const std::vector<std::string>& searchFolders,
+                        const scan::ScanOutcome& outcome, ListFormat format, const ListSink& sink) {
   switch (format) {
     case ListFormat::Json:
-      output.text = JsonDocument(rows, outcome);
-      break;
+      WriteJson(duplicates, searchFolders, outcome, sink);
+      return false;
     case ListFormat::NullSeparated:
-      output.text = results::DuplicateListNullSeparated(rows);
-      break;
-    case ListFormat::Text: {
-      results::DuplicateListTextWriter writer("\n");
-      for (const results::ResultRow& row : rows) writer.Append(row);
-      output.text = writer.text();
-      if (!output.text.empty()) output.text += "\n";
-      output.quotedNames = writer.quotedAny();
-      break;
-    }
+      WriteNullSeparated(duplicates, searchFolders, sink);
+      return false;
+    case ListFormat::Text:
+      return WriteText(duplicates, searchFolders, sink);
   }
-  return output;
+  return false;
 }
 
 }  // namespace veltrix::cli

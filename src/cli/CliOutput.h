@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "results/ResultRow.h"
@@ -9,12 +11,6 @@
 namespace veltrix::cli {
 
 enum class ListFormat { Text, Json, NullSeparated };
-
-/// The list veltrix-cli prints, and whether a name in it had to be quoted.
-struct ListOutput {
-  std::string text;
-  bool quotedNames = false;
-};
 
 /// The layout of the --json document; raised when a key changes meaning or goes.
 inline constexpr int kJsonSchema = 1;
@@ -25,13 +21,20 @@ inline constexpr int kJsonSchema = 1;
 std::vector<results::ResultRow> DuplicateRows(const scan::DuplicateTable& duplicates,
                                               const std::vector<std::string>& searchFolders);
 
-/// The duplicate list in `format`, its rows as DuplicateRows orders them:
+/// Receives the list piece by piece, in order.
+using ListSink = std::function<void(std::string_view piece)>;
+
+/// Writes the duplicate list in `format` to `sink` group by group, each
+/// group as soon as it is formatted, never holding the whole list; its rows
+/// as DuplicateRows orders them:
 /// - Text: the window's export list with "\n" line ends and a final one;
 /// - Json: {"schema": 1, "accuracy": ..., "groups": [...], "counters": {...,
-///   "left_out": {...}}, "truncated": bool, "aborted": bool}, the groups as
-///   results::DuplicateListJsonGroups writes them;
-/// - NullSeparated: results::DuplicateListNullSeparated.
-ListOutput DuplicateListOutput(const scan::DuplicateTable& duplicates, const std::vector<std::string>& searchFolders,
-                               const scan::ScanOutcome& outcome, ListFormat format);
+///   "left_out": {...}}, "truncated": bool, "aborted": bool}: what is known at
+///   the start, the groups (as results::DuplicateListJsonGroups writes them),
+///   then what is known only at the end;
+/// - NullSeparated: results::DuplicateListNullSeparated, group by group.
+/// Returns true when a name had to be written in the $'...' form.
+bool WriteDuplicateList(const scan::DuplicateTable& duplicates, const std::vector<std::string>& searchFolders,
+                        const scan::ScanOutcome& outcome, ListFormat format, const ListSink& sink);
 
 }  // namespace veltrix::cli

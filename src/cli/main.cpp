@@ -87,26 +87,30 @@ int main(int argc, char** argv) {
     return cli::ResolveScannedGroups(options, scanner.duplicates(), outcome, progress, g_stopActions);
   }
 
-  cli::ListOutput list;
-  if (options.walkOnly) {
-    list.text = std::to_string(scanner.files().size()) + "\n";
-  } else {
-    const auto format = options.json            ? cli::ListFormat::Json
-                        : options.nullSeparated ? cli::ListFormat::NullSeparated
-                                                : cli::ListFormat::Text;
-    list = cli::DuplicateListOutput(scanner.duplicates(), options.request.searchFolders, outcome, format);
-  }
-  if (list.quotedNames && !options.quiet) {
-    std::fprintf(stderr,
-                 "veltrix-cli: note: names with control characters are written in the $'...' form\n");
-  }
-
   int status = 0;
   const std::string target = options.outputFile.empty() ? "-" : options.outputFile;
   // A regular file is replaced through a temporary file renamed into place, so
   // a failed write never leaves half a list under the name; a device, FIFO or
-  // pipe is written into.
-  const std::string failure = platform::WriteToTarget(target, list.text);
+  // pipe is written into. The list goes out group by group as it is formatted.
+  platform::TargetWriter writer;
+  std::string failure = writer.Open(target);
+  bool quotedNames = false;
+  if (failure.empty()) {
+    if (options.walkOnly) {
+      writer.Write(std::to_string(scanner.files().size()) + "\n");
+    } else {
+      const auto format = options.json            ? cli::ListFormat::Json
+                          : options.nullSeparated ? cli::ListFormat::NullSeparated
+                                                  : cli::ListFormat::Text;
+      quotedNames = cli::WriteDuplicateList(scanner.duplicates(), options.request.searchFolders, outcome, format,
+                                            [&](std::string_view piece) { writer.Write(piece); });
+    }
+    failure = writer.Finish();
+  }
+  if (quotedNames && !options.quiet) {
+    std::fprintf(stderr,
+                 "veltrix-cli: note: names with control characters are written in the $'...' form\n");
+  }
   if (!failure.empty()) {
     std::fprintf(stderr, "veltrix-cli: cannot write %s: %s\n",
                  target == "-" ? "the list" : paths::DisplayPath(target).c_str(), failure.c_str());

@@ -7,8 +7,11 @@
 
 #include <fmt/format.h>
 
+#include "paths/Formatters.h"
 #include "paths/PathHelpers.h"
+#include "results/ListBuilder.h"
 #include "results/ResultRow.h"
+#include "scan/ScanTables.h"
 
 namespace veltrix::results {
 namespace {
@@ -417,6 +420,92 @@ nlohmann::json DuplicateListJsonGroups(const std::vector<ResultRow>& rows) {
     groups.back()["files"].push_back(PathJsonFields(row.fullPath));
   }
   return groups;
+}
+
+void ForEachGroupRows(const scan::DuplicateTable& table,
+                      const std::function<void(const std::vector<ResultRow>&)>& visit) {
+  std::vector<SortEntry> entries;
+  std::vector<ResultRow> rows;
+  for (std::size_t begin = 0; begin < table.size();) {
+    const int group = table[begin].group;
+    std::size_t end = begin + 1;
+    while (end < table.size() && table[end].group == group) ++end;
+    // The window's order, group by group: its sort keys look only at
+    // neighbours of the same group.
+    entries.clear();
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::string_view path = table[i].path;
+      const std::size_t slash = path.rfind(paths::kSeparator);
+      const std::size_t folderLength = slash == std::string_view::npos ? 0 : slash + 1;
+      entries.push_back({i, group, path, folderLength, path.substr(0, folderLength)});
+    }
+    PrepareSortKeys(entries);
+    rows.resize(entries.size());
+    std::string sizeText;
+    paths::ByteCount formattedSize = -1;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      const scan::DuplicateEntry& duplicate = table[entries[k].tableIndex];
+      if (duplicate.size != formattedSize) {
+        sizeText = paths::FormatSize(duplicate.size, '.');
+        formattedSize = duplicate.size;
+      }
+      ResultRow& row = rows[k];
+      row.group = group;
+      row.sizeText = sizeText;
+      row.sizeBytes = duplicate.size;
+      row.fullPath.assign(duplicate.path);
+      row.record = duplicate.record;
+    }
+    visit(rows);
+    begin = end;
+  }
+}
+
+namespace {
+
+/// `text` with `indent` before every line but the first.
+std::string IndentedAfterFirstLine(const std::string& text, std::string_view indent) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (const char c : text) {
+    out.push_back(c);
+    if (c == '\n') out.append(indent);
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+/// `"key": value` as a field of the document, its value indented to match.
+std::string JsonListField(const std::string& key, const nlohmann::json& value) {
+  std::string field = "\n  ";
+  field.append(nlohmann::json(key).dump()).append(": ").append(IndentedAfterFirstLine(value.dump(2), "  "));
+  return field;
+}
+
+}  // namespace
+
+std::string JsonListHead(const JsonFields& headFields) {
+  std::string out = "{";
+  for (const auto& [key, value] : headFields) out.append(JsonListField(key, value)).append(",");
+  out += "\n  \"groups\": [";
+  return out;
+}
+
+std::string JsonListGroup(const std::vector<ResultRow>& groupRows, bool first) {
+  const nlohmann::json groups = DuplicateListJsonGroups(groupRows);
+  std::string out = first ? "\n    " : ",\n    ";
+  out += IndentedAfterFirstLine(groups.at(0).dump(2), "    ");
+  return out;
+}
+
+std::string JsonListTail(bool anyGroup, const JsonFields& tailFields) {
+  std::string out = anyGroup ? "\n  ]" : "]";
+  for (const auto& [key, value] : tailFields) out.append(",").append(JsonListField(key, value));
+  out += "\n}\n";
+  return out;
 }
 
 std::string DuplicateListNullSeparated(const std::vector<ResultRow>& rows) {

@@ -13,15 +13,29 @@
 // - NUL: each path ends with a NUL, each group with one more.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+namespace veltrix::scan {
+class DuplicateTable;
+}
+
 namespace veltrix::results {
 
 struct ResultRow;
+
+/// Calls `visit` with the rows of each group of `table` in turn, groups by
+/// number, files by folder then name: the rows the window lists, one group
+/// at a time, so a list can be written without holding all of them. Only the
+/// fields the list formats read are set (group, size and its text, path,
+/// record).
+void ForEachGroupRows(const scan::DuplicateTable& table,
+                      const std::function<void(const std::vector<ResultRow>&)>& visit);
 
 /// True when the text list writes `path` in the $'...' form.
 bool NeedsShellQuoting(std::string_view path);
@@ -41,6 +55,9 @@ class DuplicateListTextWriter {
   explicit DuplicateListTextWriter(std::string_view lineEnd) : lineEnd_(lineEnd) {}
   void Append(const ResultRow& row);
   const std::string& text() const { return text_; }
+  /// The text appended since the last call, handed over; the list goes on
+  /// where it left off, so the pieces together are the whole text.
+  std::string TakeText() { return std::exchange(text_, {}); }
   /// True when at least one path was written in the $'...' form.
   bool quotedAny() const { return quotedAny_; }
 
@@ -66,6 +83,21 @@ bool PathFromJsonFields(const nlohmann::json& fields, std::string& path);
 /// The groups as a JSON array: [{"group": G, "size": bytes, "files": [fields
 /// of PathJsonFields, ...]}, ...], in row order.
 nlohmann::json DuplicateListJsonGroups(const std::vector<ResultRow>& rows);
+
+/// The JSON list written in pieces, laid out as a whole document's dump(2)
+/// would be, in writing order: the fields known at the start, then the
+/// groups one by one, then the fields known only at the end.
+/// Fields of the JSON list in the order they are written.
+using JsonFields = std::vector<std::pair<std::string, nlohmann::json>>;
+/// Opens the document, writes `headFields` in their order and opens
+/// "groups".
+std::string JsonListHead(const JsonFields& headFields);
+/// One group (its rows), preceded by "\n" or, after another group, ",\n".
+std::string JsonListGroup(const std::vector<ResultRow>& groupRows, bool first);
+/// Closes "groups" (`anyGroup`: whether a group was written), writes
+/// `tailFields` (counters and flags known at the end) in their order, then
+/// closes the document.
+std::string JsonListTail(bool anyGroup, const JsonFields& tailFields);
 
 /// Each path followed by a NUL, each group followed by one more NUL. No
 /// headers.

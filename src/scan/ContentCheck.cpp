@@ -3,7 +3,8 @@
 #include <string_view>
 
 #include "platform/posix/ScannedFileAccess.h"
-#include "scan/FolderHandles.h"
+#include "platform/posix/FolderHandleCache.h"
+#include "scan/CandidateFiles.h"
 #include "scan/ScanTables.h"
 
 namespace veltrix::scan {
@@ -39,7 +40,8 @@ std::optional<bool> SameContentNow(const platform::ScannedFile& a, const platfor
   }
   FileTable table(2);
   if (!AddAsScanned(table, a) || !AddAsScanned(table, b)) return false;
-  FolderHandles folders(table);
+  platform::FolderHandleCache cache;
+  CandidateFiles folders(table, cache);
   const std::vector<FilePath> paths{table.Path(0), table.Path(1)};
   const auto classes = ExactMatchClasses(folders, paths, a.record.stamp.size, keepGoing);
   if (!classes) return std::nullopt;

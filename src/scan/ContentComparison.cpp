@@ -1,13 +1,9 @@
 #include "scan/ContentComparison.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
 #include <xxhash.h>
 
-#include "platform/posix/FileDescriptor.h"
-#include "scan/FolderHandles.h"
+#include "platform/posix/ComparedFile.h"
+#include "scan/CandidateFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,11 +19,11 @@ namespace {
 constexpr std::size_t kMaxOpenAtOnce = 64;     // files read side by side
 constexpr std::size_t kFirstBlock = 4096;      // most different files differ early
 constexpr std::size_t kMaxBlock = 256 << 10;
-constexpr std::size_t kSideBySideBudget = 4 << 20;  // bytes of all blocks in flight
+constexpr std::size_t kSideBySideBudget = 2 << 20;  // bytes of all blocks in flight, per thread
 constexpr ByteCount kPrefetchBytes = 64 << 10;  // asked for ahead of reading side by side, when not cached
 constexpr std::size_t kEdgeBytes = 4096;       // head and tail hashed to narrow large sets
 constexpr std::size_t kHashBlock = 1 << 20;
-constexpr std::size_t kWholeReadBudget = 8 << 20;  // a large set of small files is read whole into memory
+constexpr std::size_t kWholeReadBudget = 4 << 20;  // a large set of small files is read whole into memory
 constexpr std::size_t kSignatureBudget = 64 << 20;  // signatures kept in memory per size
 constexpr ByteCount kDenseStride = 4096;       // below this, sample positions are read in windows
 // Below this, the files of a set are read side by side in blocks and only the
@@ -35,6 +31,11 @@ constexpr ByteCount kDenseStride = 4096;       // below this, sample positions a
 // tells the files apart, cost less than a read of one byte per sample.
 constexpr ByteCount kSideBySideStride = 16 << 10;
 constexpr std::size_t kSampleWindow = 128 << 10;
+// Up to this size (two first blocks), a file compared at sample positions
+// side by side is read whole at once: one read where the last block first and
+// then the start would take two, and never much more than Exact reads of a
+// file that differs in its first block.
+constexpr std::size_t kWholeSampledFile = 2 * kFirstBlock;
 constexpr int kSamplesBetweenChecks = 256;     // single-byte sample reads between stop checks
 
 constexpr std::size_t kNoMember = SIZE_MAX;
@@ -49,88 +50,26 @@ enum class SizeCheck {
   ByReading,
 };
 
-/// A file opened for reading, by folder and name, without following links.
-/// O_NONBLOCK keeps a name that became a pipe from stalling the scan.
-class InputFile {
+/// A file of the paths being compared, opened without following a link.
+/// A file that is there but can't be opened is noted for the scan to report.
+class InputFile : public platform::ComparedFile {
  public:
   InputFile() = default;
 
-  /// Opens the file `member` of the paths being compared. A file that is
-  /// there but can't be opened is noted for the scan to report.
-  bool Open(FolderHandles& folders, const FilePath& path, std::size_t member, ByteCount expectedSize,
+  bool Open(CandidateFiles& files, const FilePath& path, std::size_t member, ByteCount expectedSize,
             SizeCheck check) {
-    owned_ = platform::FileDescriptor(
-        folders.OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
-    fd_ = owned_.get();
-    if (fd_ < 0) {
-      if (errno != ENOENT && member != kNoMember) folders.NoteFailure(member, errno);
+    static_cast<platform::ComparedFile&>(*this) =
+        platform::ComparedFile(files.OpenFile(path, platform::ComparedFile::kOpenFlags));
+    if (!IsOpen()) {
+      if (errno != ENOENT && member != kNoMember) files.NoteFailure(member, errno);
       return false;
     }
-    if (check == SizeCheck::ByReading) return true;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != expectedSize) {
+    if (check == SizeCheck::AtOpen && !IsRegularOfSize(expectedSize)) {
       Close();
       return false;
     }
     return true;
   }
-
-  /// Reads exactly `length` bytes at `offset`; false on error or end of file.
-  bool ReadAt(ByteCount offset, char* buffer, std::size_t length) const {
-    while (length > 0) {
-      const ssize_t got = ::pread(fd_, buffer, length, offset);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      buffer += got;
-      length -= static_cast<std::size_t>(got);
-      offset += got;
-    }
-    return true;
-  }
-
-  /// Reads the last `length` bytes of the file, which must end there: each
-  /// read asks for one byte more, so a file that grew is noticed. `buffer`
-  /// has room for length + 1 bytes.
-  bool ReadLastAt(ByteCount offset, char* buffer, std::size_t length) const {
-    for (;;) {
-      const ssize_t got = ::pread(fd_, buffer, length + 1, offset);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return false;
-      const auto count = static_cast<std::size_t>(got);
-      if (count > length) return false;  // it grew
-      if (count == length) return true;  // asked for more, got exactly the rest: the end
-      if (count == 0) return false;      // it shrank
-      buffer += count;
-      length -= count;
-      offset += got;
-    }
-  }
-
-  enum class Cached { Read, NotCached };
-  /// Reads like ReadAt (or ReadLastAt when `last`), but only from the page
-  /// cache: NotCached when any of it would have to come from the disk (or
-  /// the kernel can't say), and the caller reads it the usual way later.
-  /// A file that grew by whole pages not yet cached is taken as not grown;
-  /// the file's times tell any later action that it changed.
-  Cached ReadCachedAt(ByteCount offset, char* buffer, std::size_t length, bool last) const {
-    iovec io{buffer, last ? length + 1 : length};
-    const ssize_t got = ::preadv2(fd_, &io, 1, offset, RWF_NOWAIT);
-    return got >= 0 && static_cast<std::size_t>(got) == length ? Cached::Read : Cached::NotCached;
-  }
-
-  void Prefetch(ByteCount offset, ByteCount length) const {
-    if (fd_ >= 0) ::posix_fadvise(fd_, offset, length, POSIX_FADV_WILLNEED);
-  }
-
-  void Close() {
-    owned_.Close();
-    fd_ = -1;
-  }
-  bool IsOpen() const { return fd_ >= 0; }
-
- private:
-  platform::FileDescriptor owned_;
-  int fd_ = -1;  // owned_'s, kept at hand for the reads
 };
 
 /// Calls `visit` with each 0-based offset of the sample positions, in order.
@@ -211,7 +150,7 @@ class ExactComparer {
   /// bytes at those positions agree: the sampled comparison of files whose
   /// samples lie too close together to read one by one. Only for sets that
   /// are read side by side (at most kMaxOpenAtOnce members).
-  ExactComparer(FolderHandles& folders, const std::vector<FilePath>& paths,
+  ExactComparer(CandidateFiles& folders, const std::vector<FilePath>& paths,
                 ByteCount size, const KeepGoing& keepGoing,
                 const std::vector<ByteCount>* positions = nullptr)
       : folders_(folders), paths_(paths), size_(size), keepGoing_(keepGoing), positions_(positions) {}
@@ -355,23 +294,41 @@ class ExactComparer {
     struct Reader {
       std::size_t index;
       InputFile file;
-      std::unique_ptr<char[]> block;
-      bool firstRead = false;  // the first block is already in `block`
+      char* block = nullptr;   // the first block's slot in the shared area, or `own`
       std::size_t room = 0;    // of `block`
+      std::unique_ptr<char[]> own;
+      bool firstRead = false;  // the first block is already in `block`
 
       /// Room for a block of `length` bytes (and the one more ReadLastAt asks
       /// for). Blocks grow only for the members still alike, so files that
-      /// differ early never cost more than the first block.
+      /// differ early never cost more than their slot of the first blocks.
       void Reserve(std::size_t length) {
         if (room > length) return;
-        block.reset(new char[length + 1]);
+        own.reset(new char[length + 1]);
+        block = own.get();
         room = length + 1;
       }
     };
+    // A small file compared at sample positions is read whole, in one read
+    // per file, and compared at its samples only: a few more bytes copied
+    // cost less than a second read. Other sampled comparisons read the last
+    // block first: files that begin with the same header (a file format's)
+    // have their first samples in it, and differ sooner at the end; the rest
+    // is then read from the start.
+    const bool whole = positions_ != nullptr && size_ <= static_cast<ByteCount>(kWholeSampledFile);
+    const ByteCount tailStart =
+        !whole && positions_ != nullptr && size_ > static_cast<ByteCount>(kFirstBlock) ? size_ - kFirstBlock : 0;
+    const auto firstLength = static_cast<std::size_t>(
+        whole ? size_ : std::min<ByteCount>(kFirstBlock, size_ - tailStart));
+    // The first blocks of all members in one area, kept by the thread from
+    // set to set: no allocation per file.
+    thread_local std::vector<char> firstBlocks;
+    const std::size_t slot = std::max(firstLength, kFirstBlock) + 1;
+    if (firstBlocks.size() < members.size() * slot) firstBlocks.resize(members.size() * slot);
     std::vector<Reader> readers;
     readers.reserve(members.size());
     for (std::size_t index : members) {
-      Reader reader{index, {}, {}, false, 0};
+      Reader reader{index, {}, firstBlocks.data() + readers.size() * slot, slot, {}, false};
       if (reader.file.Open(folders_, paths_[index], index, size_, SizeCheck::ByReading)) {
         readers.push_back(std::move(reader));
       }
@@ -380,21 +337,15 @@ class ExactComparer {
 
     const std::size_t cap = std::clamp<std::size_t>(kSideBySideBudget / readers.size(),
                                                     kFirstBlock, kMaxBlock);
-    // Sampled comparisons read the last block first: files that begin with
-    // the same header (a file format's) have their first samples in it, and
-    // differ sooner at the end. The rest is then read from the start.
-    const ByteCount tailStart =
-        positions_ != nullptr && size_ > static_cast<ByteCount>(kFirstBlock) ? size_ - kFirstBlock : 0;
     // The first blocks are taken from the page cache where they are there.
     // Only the members that are not are advised to the kernel, all at once,
     // so a cold disk reads them together rather than one after another; on a
     // warm cache that costs no call at all.
-    const auto firstLength = static_cast<std::size_t>(std::min<ByteCount>(kFirstBlock, size_ - tailStart));
     const bool firstIsLast = tailStart + static_cast<ByteCount>(firstLength) == size_;
     for (Reader& reader : readers) {
       reader.Reserve(firstLength);
-      reader.firstRead = reader.file.ReadCachedAt(tailStart, reader.block.get(), firstLength, firstIsLast) ==
-                         InputFile::Cached::Read;
+      reader.firstRead = reader.file.ReadCachedAt(tailStart, reader.block, firstLength, firstIsLast) ==
+                         platform::ComparedFile::Cached::Read;
       if (!reader.firstRead) {
         reader.file.Prefetch(0, std::min<ByteCount>(size_, kPrefetchBytes));
         if (tailStart > kPrefetchBytes) reader.file.Prefetch(tailStart, kFirstBlock);
@@ -408,17 +359,24 @@ class ExactComparer {
     const ByteCount forwardEnd = tailStart > 0 ? tailStart : size_;
     ByteCount forward = tailStart > 0 ? 0 : static_cast<ByteCount>(firstLength);
     bool first = true;
+    // Scratch lists, reused from block to block and group to group: a new
+    // list is made only for a group that stays alike.
+    std::vector<Reader*> live, same, rest;
+    live.reserve(readers.size());
+    same.reserve(readers.size());
+    rest.reserve(readers.size());
+    std::vector<std::vector<Reader*>> next;
     for (ByteCount offset = tailStart; !groups.empty();) {
       const auto length = static_cast<std::size_t>(
           first ? firstLength : std::min<ByteCount>(block, forwardEnd - offset));
-      std::vector<std::vector<Reader*>> next;
+      next.clear();
       for (auto& group : groups) {
-        std::vector<Reader*> live;
+        live.clear();
         const bool last = offset + static_cast<ByteCount>(length) == size_;
         for (Reader* reader : group) {
           const bool alreadyRead = first && reader->firstRead;
           if (!alreadyRead) reader->Reserve(length);
-          char* block = reader->block.get();
+          char* block = reader->block;
           if (alreadyRead ||
               (last ? reader->file.ReadLastAt(offset, block, length)
                     : reader->file.ReadAt(offset, block, length))) {
@@ -428,22 +386,22 @@ class ExactComparer {
           }
         }
         while (live.size() >= 2) {
-          std::vector<Reader*> same{live.front()};
-          std::vector<Reader*> rest;
+          same.assign(1, live.front());
+          rest.clear();
           for (std::size_t k = 1; k < live.size(); ++k) {
-            const bool equal = BlocksMatch(live[k]->block.get(), live[0]->block.get(), offset, length);
+            const bool equal = BlocksMatch(live[k]->block, live[0]->block, offset, length);
             (equal ? same : rest).push_back(live[k]);
           }
           if (same.size() >= 2) {
-            next.push_back(std::move(same));
+            next.emplace_back(same.begin(), same.end());
           } else {
             same.front()->file.Close();
           }
-          live = std::move(rest);
+          live.swap(rest);
         }
         for (Reader* reader : live) reader->file.Close();
       }
-      groups = std::move(next);
+      groups.swap(next);
       if (!first) forward = offset + static_cast<ByteCount>(length);
       first = false;
       block = std::min(block * 2, cap);
@@ -459,7 +417,7 @@ class ExactComparer {
     return classes;
   }
 
-  FolderHandles& folders_;
+  CandidateFiles& folders_;
   const std::vector<FilePath>& paths_;
   ByteCount size_;
   const KeepGoing& keepGoing_;
@@ -475,7 +433,7 @@ std::vector<ByteCount> SamplePositions(ByteCount size, int samples) {
   return positions;
 }
 
-bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount size,
+bool ReadSampleSignature(CandidateFiles& folders, const FilePath& path, ByteCount size,
                          int samples, std::string& signature, const KeepGoing& keepGoing,
                          std::size_t member) {
   signature.clear();
@@ -545,7 +503,7 @@ bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount
   return ok;
 }
 
-std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
+std::optional<MatchClasses> SampleMatchClasses(CandidateFiles& folders,
                                                const std::vector<FilePath>& paths,
                                                ByteCount size, int samples,
                                                const KeepGoing& keepGoing) {
@@ -605,7 +563,7 @@ std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
   return classes;
 }
 
-std::optional<MatchClasses> ExactMatchClasses(FolderHandles& folders,
+std::optional<MatchClasses> ExactMatchClasses(CandidateFiles& folders,
                                               const std::vector<FilePath>& paths,
                                               ByteCount size, const KeepGoing& keepGoing) {
   return ExactComparer(folders, paths, size, keepGoing).Run();

@@ -43,27 +43,27 @@ using MatchClasses = std::vector<std::vector<std::size_t>>;
 /// by the first `samples` bytes.
 std::vector<ByteCount> SamplePositions(ByteCount size, int samples);
 
-class FolderHandles;
+class CandidateFiles;
 
 /// Reads the bytes at SamplePositions. False when the file can't be opened or
 /// read in full, or is no longer a regular file of that size, and when
 /// `keepGoing` (asked every few hundred reads) says stop.
 /// `member`, the file's place among the paths being compared, is where an
 /// open failure is noted in `folders`.
-bool ReadSampleSignature(FolderHandles& folders, const FilePath& path, ByteCount size,
+bool ReadSampleSignature(CandidateFiles& folders, const FilePath& path, ByteCount size,
                          int samples, std::string& signature, const KeepGoing& keepGoing,
                          std::size_t member = SIZE_MAX);
 
 /// Classes of files whose sampled bytes agree. Files that can't be read match
 /// nothing. nullopt when `keepGoing` said stop.
-std::optional<MatchClasses> SampleMatchClasses(FolderHandles& folders,
+std::optional<MatchClasses> SampleMatchClasses(CandidateFiles& folders,
                                                const std::vector<FilePath>& paths,
                                                ByteCount size, int samples,
                                                const KeepGoing& keepGoing);
 
 /// Classes of files identical byte for byte. Files that can't be read match
 /// nothing. nullopt when `keepGoing` said stop.
-std::optional<MatchClasses> ExactMatchClasses(FolderHandles& folders,
+std::optional<MatchClasses> ExactMatchClasses(CandidateFiles& folders,
                                               const std::vector<FilePath>& paths,
                                               ByteCount size, const KeepGoing& keepGoing);
 

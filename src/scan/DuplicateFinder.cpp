@@ -7,15 +7,14 @@
 #include <memory>
 #include <thread>
 
-#include "scan/ContentComparison.h"
-#include "scan/FolderHandles.h"
-#include "scan/ScanSettings.h"
-
 #include <sys/stat.h>
 
 #include <cstring>
 
 #include "platform/posix/FolderHandle.h"
+#include "scan/CandidateFiles.h"
+#include "scan/ContentComparison.h"
+#include "scan/ScanSettings.h"
 
 namespace veltrix::scan {
 namespace {
@@ -48,11 +47,12 @@ struct RunResult {
   std::vector<Unreadable> unreadable;
 };
 
-/// Compares the files of one run; each thread has its own, with its own open folders.
+/// Compares the files of one run; each thread has its own, all sharing the
+/// scan's open folders.
 class RunComparer {
  public:
-  RunComparer(const FileTable& files, const FindSetup& setup, int threads)
-      : files_(files), setup_(setup), folders_(files, static_cast<std::size_t>(threads)) {}
+  RunComparer(const FileTable& files, const FindSetup& setup, platform::FolderHandleCache& folders)
+      : files_(files), setup_(setup), folders_(files, folders) {}
 
   RunResult Compare(const SizeRun& run, const KeepGoing& keepGoing) {
     RunResult result;
@@ -81,9 +81,7 @@ class RunComparer {
     if (!setup_.searchZeroByte) return classes;
     std::vector<std::size_t> still;
     for (std::size_t k = 0; k < run.end - run.begin; ++k) {
-      const FilePath& path = paths_[k];
-      const int folder = folders_.FolderFd(path.folderIndex);
-      const auto st = folder < 0 ? std::nullopt : platform::StatAt(folder, path.name);
+      const auto st = folders_.StatFile(paths_[k]);
       if (st && S_ISREG(st->st_mode) && st->st_size == 0 &&
           platform::StampOf(*st).id == files_.Stamp(run.begin + k).id) {
         still.push_back(k);
@@ -95,7 +93,7 @@ class RunComparer {
 
   const FileTable& files_;
   const FindSetup& setup_;
-  FolderHandles folders_;
+  CandidateFiles folders_;
   std::vector<FilePath> paths_;
 };
 
@@ -164,7 +162,8 @@ class ParallelComparison {
         pacer_(pacer),
         runs_(RunsOfEqualSize(files)),
         results_(runs_.size()),
-        states_(runs_.size()) {}
+        states_(runs_.size()),
+        folders_(setup.folders != nullptr ? *setup.folders : ownFolders_) {}
 
   void Run() {
     compareStart_ = pacer_.Now();
@@ -189,7 +188,7 @@ class ParallelComparison {
       ~CancelOnExit() { cancel.store(true); }
     } cancelOnExit{cancel_};
 
-    RunComparer comparer(files_, setup_, threads_);
+    RunComparer comparer(files_, setup_, folders_);
     while (!cancel_.load()) {
       if (!pacer_.CheckStop()) {
         cancel_.store(true);
@@ -221,7 +220,7 @@ class ParallelComparison {
   enum State : int { kPending = 0, kDone = 1, kStopped = 2 };
 
   void HelperLoop() {
-    RunComparer comparer(files_, setup_, threads_);
+    RunComparer comparer(files_, setup_, folders_);
     const KeepGoing keepGoing = [this] { return !cancel_.load(); };
     while (!cancel_.load()) {
       const std::size_t next = next_.fetch_add(1);
@@ -280,6 +279,8 @@ class ParallelComparison {
   std::atomic<bool> cancel_{false};
   std::size_t recorded_ = 0;
   int threads_ = 1;
+  platform::FolderHandleCache ownFolders_;  // used when the scan brings none
+  platform::FolderHandleCache& folders_;
   platform::Clock::TimePoint compareStart_{};
 };
 

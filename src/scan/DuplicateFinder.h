@@ -3,6 +3,7 @@
 // Sorting the collected files by size and turning every set of identical
 // files into a numbered duplicate group.
 
+#include "platform/posix/FolderHandleCache.h"
 #include "scan/ScanPacer.h"
 #include "scan/ScanTables.h"
 
@@ -14,6 +15,9 @@ struct FindSetup {
   /// Threads reading files: 0 for one per core (at most 4). Only the calling
   /// thread records groups, reports progress, yields and asks about Stop.
   int threads = 0;
+  /// The scan's open folders, shared by the comparing threads (the walk's,
+  /// numbered as the table's folders); null for a cache of the comparison's own.
+  platform::FolderHandleCache* folders = nullptr;
 };
 
 /// Sorts `files` by size (ties by path), compares the files of each size and

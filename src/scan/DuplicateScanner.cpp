@@ -49,12 +49,17 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
   walk.beforeOpen = request.beforeFolderOpen;
   walk.threads = request.readingThreads;
 
+  // The folders the walk opens stay open for the comparison, as many as
+  // the cache holds; all are closed when the scan ends.
+  platform::FolderHandleCache folders;
+  walk.folders = &folders;
+
   ScanOutcome outcome;
   outcome.accuracy = settings.accuracy;
   outcome.walkEnd = WalkFolders(walk, files_, pacer, outcome.leftOut);
   if (stages == ScanStages::WalkAndCompare) {
     FindDuplicates(files_, duplicates_,
-                   {settings.accuracy, settings.searchZeroByte, request.readingThreads}, pacer);
+                   {settings.accuracy, settings.searchZeroByte, request.readingThreads, &folders}, pacer);
   }
 
   outcome.end = aborted_.load() ? ScanEnd::Aborted : ScanEnd::Completed;

@@ -18,11 +18,19 @@
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
 #include "platform/posix/FolderHandle.h"
-#include "scan/DirectoryListing.h"
+#include "platform/posix/FolderListing.h"
 #include "scan/FolderTables.h"
 
 namespace veltrix::scan {
 namespace {
+
+using platform::FileIdentity;
+using platform::FileIdentityHash;
+using platform::FolderListing;
+using platform::ListedFile;
+using platform::ListedFolder;
+using platform::ListFolder;
+using platform::NameFilter;
 
 /// Folders listed ahead of the one the walk records, at most.
 constexpr std::size_t kListAhead = 256;
@@ -102,7 +110,12 @@ std::string UnexaminedText(const FolderListing& listing) {
 /// A queued sub-folder and, once listed, what its listing found.
 struct FolderJob {
   enum State { kPending, kClaimed, kDone };
-  // What is needed to reach it, fixed when it is queued.
+  // What is needed to reach it, fixed when it is queued: from the nearest
+  // folder above it held open (its parent, mostly), else from its search
+  // folder.
+  std::uint32_t index = 0;
+  std::uint32_t anchor = 0;
+  std::string belowAnchor;
   const platform::FolderHandle* root = nullptr;
   std::string relative;
   FileIdentity identity;
@@ -120,8 +133,8 @@ struct FolderJob {
 /// calling thread touches the file table, reports, yields and asks about Stop.
 class FolderLister {
  public:
-  FolderLister(bool wantSubFolders, NameFilter wantFile, int helpers)
-      : wantSubFolders_(wantSubFolders), wantFile_(std::move(wantFile)) {
+  FolderLister(bool wantSubFolders, NameFilter wantFile, int helpers, platform::FolderHandleCache* folders)
+      : wantSubFolders_(wantSubFolders), wantFile_(std::move(wantFile)), folders_(folders) {
     for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { HelperLoop(); });
   }
   ~FolderLister() {
@@ -133,10 +146,15 @@ class FolderLister {
     helpers_.clear();  // joins
   }
 
-  /// Queues the sub-folder with table index `index` (queued in index order).
-  void Queue(std::uint32_t index, const platform::FolderHandle* root, std::string relative,
-             FileIdentity identity) {
+  /// Queues the folder with table index `index` (queued in index order),
+  /// `belowAnchor` below the held folder `anchor` and `relative` below its
+  /// search folder `root`.
+  void Queue(std::uint32_t index, std::uint32_t anchor, std::string_view belowAnchor,
+             const platform::FolderHandle* root, std::string relative, FileIdentity identity) {
     auto job = std::make_unique<FolderJob>();
+    job->index = index;
+    job->anchor = anchor;
+    job->belowAnchor = belowAnchor;
     job->root = root;
     job->relative = std::move(relative);
     job->identity = identity;
@@ -196,12 +214,20 @@ class FolderLister {
 
   void List(FolderJob& job) {
     try {
-      const platform::FolderHandle folder = job.root->OpenBeneath(job.relative, job.identity);
+      platform::FolderHandle folder;
+      const platform::FolderHandleCache::Held anchor =
+          folders_ != nullptr ? folders_->Find(job.anchor) : nullptr;
+      if (anchor != nullptr) {
+        folder = anchor->OpenBeneath(job.belowAnchor, job.identity);
+      } else {
+        folder = job.root->OpenBeneath(job.relative, job.identity);
+      }
       if (!folder.valid()) {
         job.openError = errno;
         return;
       }
       job.listed = ListFolder(folder.fd(), wantSubFolders_, wantFile_, job.listing, job.error);
+      if (job.listed && folders_ != nullptr) folders_->Keep(job.index, std::move(folder));
     } catch (const std::exception&) {
       job.listing = {};
       job.error = std::strerror(ENOMEM);
@@ -227,6 +253,7 @@ class FolderLister {
 
   const bool wantSubFolders_;
   const NameFilter wantFile_;
+  platform::FolderHandleCache* const folders_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<FolderJob>> jobs_;  // from index first_ on
@@ -256,9 +283,9 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, 
   // The search folders stay open for the whole walk; every other folder is
   // opened below its own, by bare names. A test that changes the tree at the
   // moment a folder is opened has the walk list on this thread alone.
-  std::vector<platform::FolderHandle> roots(rootCount);
+  std::vector<std::shared_ptr<const platform::FolderHandle>> roots(rootCount);
   const int helpers = setup.beforeOpen ? 0 : ListingThreads(setup.threads) - 1;
-  FolderLister lister(setup.includeSubFolders, wantFile, helpers);
+  FolderLister lister(setup.includeSubFolders, wantFile, helpers, setup.folders);
   const std::function<bool()> wait = [&] {
     pacer.Yield();
     return pacer.CheckStop();
@@ -284,12 +311,14 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, 
         continue;
       }
       files.SetFolderIdentity(i, handle.identity());
-      roots[i] = std::move(handle);
+      roots[i] = setup.folders != nullptr
+                     ? setup.folders->Keep(i, std::move(handle), true)
+                     : std::make_shared<const platform::FolderHandle>(std::move(handle));
       if (!visitedFolders.insert(files.Folder(i).identity).second) {
         pacer.Yield();
         continue;
       }
-      if (!ListFolder(roots[i].fd(), setup.includeSubFolders, wantFile, rootListing, error)) {
+      if (!ListFolder(roots[i]->fd(), setup.includeSubFolders, wantFile, rootListing, error)) {
         pacer.observer().OnFolderError(folder, error);
         pacer.Yield();
         continue;
@@ -318,7 +347,7 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, 
     for (const ListedFile& file : listing->files) {
       if (!WantListedFile(setup, file, leftOut)) continue;
       if (file.hardLinked && !collectedLinks.insert(file.stamp.id).second) continue;
-      if (!files.Add(i, file.name, file.stamp)) return WalkEnd::TableFull;
+      if (!files.Add(i, listing->Name(file), file.stamp)) return WalkEnd::TableFull;
       pacer.progress().totalFiles = static_cast<std::int64_t>(files.size());
       pacer.Publish();
       if (setup.maxResults > 0 && files.size() >= static_cast<std::size_t>(setup.maxResults)) {
@@ -327,6 +356,12 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, 
     }
 
     const std::uint32_t rootIndex = files.Folder(i).root;
+    // The sub-folders are opened from the nearest folder held open: this
+    // one, unless the cache had no room for it.
+    std::uint32_t anchor = i;
+    while (setup.folders != nullptr && anchor != rootIndex && setup.folders->Find(anchor) == nullptr) {
+      anchor = files.Folder(anchor).parent;
+    }
     for (const ListedFolder& sub : listing->subFolders) {
       if (IsHiddenName(sub.name) && !setup.searchHidden) {
         ++leftOut.hiddenFolders;
@@ -342,7 +377,8 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, 
       subFolder.append(folder).append(sub.name).append("/");
       if (IsExcluded(subFolder, *setup.excludeFolders)) continue;
       const std::uint32_t index = files.AddFolder(i, sub.name, sub.identity);
-      lister.Queue(index, &roots[rootIndex], std::string(files.RelativeFolder(index)), sub.identity);
+      lister.Queue(index, anchor, files.Folder(index).path.substr(files.Folder(anchor).path.size()),
+                   roots[rootIndex].get(), std::string(files.RelativeFolder(index)), sub.identity);
     }
     pacer.Yield();
   }

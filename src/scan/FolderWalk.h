@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/FolderHandleCache.h"
 #include "scan/ScanPacer.h"
 #include "scan/ScanSettings.h"
 #include "scan/ScanTables.h"
@@ -25,6 +26,9 @@ struct WalkSetup {
   FileFilters filters;
   int maxResults = 0;                 // 0: until the table is full
   int threads = 0;                    // threads listing folders: 0 for one per core (at most 4)
+  /// Where the folders listed are kept open for the comparison (numbered as
+  /// the table's folders), and reached from; null to close each after listing.
+  platform::FolderHandleCache* folders = nullptr;
   /// For tests: called with each folder's index just before it is opened.
   std::function<void(std::string_view folder)> beforeOpen;
 };

@@ -127,7 +127,7 @@ FileTable::FileTable(std::size_t capacity) : capacity_(capacity) {}
 
 std::uint32_t FileTable::AddRoot(std::string_view path) {
   const auto index = static_cast<std::uint32_t>(folders_.size());
-  folders_.push_back({pool_.Store(path), {}, index});
+  folders_.push_back({pool_.Store(path), {}, index, index});
   return index;
 }
 
@@ -135,7 +135,7 @@ std::uint32_t FileTable::AddFolder(std::uint32_t parent, std::string_view name,
                                    platform::FileIdentity identity) {
   const auto index = static_cast<std::uint32_t>(folders_.size());
   const FolderNode& up = folders_[parent];
-  folders_.push_back({pool_.Store(up.path, name, "/"), identity, up.root});
+  folders_.push_back({pool_.Store(up.path, name, "/"), identity, up.root, parent});
   return index;
 }
 
@@ -188,12 +188,22 @@ void FileTable::Clear() {
 }
 
 void FileTable::SortBySizeThenPath() {
-  std::sort(entries_.begin(), entries_.end(), [this](const FileEntry& a, const FileEntry& b) {
-    if (a.size != b.size) return a.size < b.size;
-    const FilePath pathA{folders_[a.folder].path, names_.At(a.name)};
-    const FilePath pathB{folders_[b.folder].path, names_.At(b.name)};
+  // Sizes first, on the integer alone; then only the files that share a size
+  // are put in path order. The order is the same as one sort by size then
+  // path, without a path comparison between files of different sizes.
+  std::sort(entries_.begin(), entries_.end(),
+            [](const FileEntry& a, const FileEntry& b) { return a.size < b.size; });
+  const auto byPath = [this](const FileEntry& a, const FileEntry& b) {
+    const FilePath pathA{folders_[a.folder].path, names_.At(a.name), a.folder, {}};
+    const FilePath pathB{folders_[b.folder].path, names_.At(b.name), b.folder, {}};
     return CompareJoined(pathA, pathB) < 0;
-  });
+  };
+  for (FileEntry* begin = entries_.begin(); begin != entries_.end();) {
+    FileEntry* end = begin + 1;
+    while (end != entries_.end() && end->size == begin->size) ++end;
+    if (end - begin >= 2) std::sort(begin, end, byPath);
+    begin = end;
+  }
 }
 
 }  // namespace veltrix::scan

@@ -42,6 +42,7 @@ struct FilePath {
   std::string_view folder;
   std::string_view name;
   std::uint32_t folderIndex = UINT32_MAX;  // in the FileTable it came from
+  platform::FileIdentity identity;         // what the walk saw; unknown (0) when not known
 
   std::string Joined() const;
 };
@@ -56,6 +57,7 @@ struct FolderNode {
   std::string_view path;
   platform::FileIdentity identity;
   std::uint32_t root = 0;
+  std::uint32_t parent = 0;  // the folder it was listed in; a search folder is its own
 };
 
 /// One collected file: where its name is (in the table's name pool), its
@@ -173,7 +175,7 @@ class FileTable {
 
   FilePath Path(std::size_t index) const {
     const FileEntry& entry = entries_[index];
-    return {folders_[entry.folder].path, names_.At(entry.name), entry.folder};
+    return {folders_[entry.folder].path, names_.At(entry.name), entry.folder, {DeviceOf(entry), entry.inode}};
   }
   ByteCount Size(std::size_t index) const { return entries_[index].size; }
   std::uint32_t FolderOf(std::size_t index) const { return entries_[index].folder; }

@@ -86,6 +86,30 @@ TEST_F(Cli, OutputFileHoldsTheList) {
   EXPECT_THAT(readFile(target), HasSubstr("Duplicate Group: 1;"));
 }
 
+TEST_F(Cli, EveryFormatWritesTheSameListToAFileAsToStandardOutput) {
+  // Many groups, so the list is written in many pieces (more than one block).
+  for (int i = 0; i < 400; ++i) {
+    const std::string content(static_cast<std::size_t>(100 + i), static_cast<char>('a' + i % 26));
+    const std::string folder = "many/a folder with a name long enough to fill the list " + std::to_string(i);
+    tree.write(folder + "/first", content);
+    tree.write(folder + "/second", content);
+  }
+  for (const std::string_view format : {"", "--json", "-0"}) {  // "": the text list
+    SCOPED_TRACE(format);
+    std::vector<std::string> args{"-r", "--no-progress", tree.folder()};
+    if (!format.empty()) args.insert(args.begin(), std::string(format));
+    const CliRun printed = RunCli(scratch, args);
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    EXPECT_GT(printed.out.size(), std::size_t{64} << 10);
+    const std::string target = scratch.path("list-out");
+    std::vector<std::string> toFile = args;
+    toFile.insert(toFile.begin(), {"-o", target});
+    const CliRun written = RunCli(scratch, toFile);
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(readFile(target), printed.out);
+  }
+}
+
 TEST_F(Cli, BadInputGivesOneLineAndStatusTwo) {
   const std::string file = tree.path("backup/d.txt");
   const std::pair<std::vector<std::string>, std::string> cases[] = {

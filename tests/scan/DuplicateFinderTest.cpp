@@ -295,6 +295,31 @@ TEST_P(FindDuplicatesTest, FewFileDescriptorsStillFindEveryGroup) {
   EXPECT_EQ(Groups(fixture.scanner.duplicates()).size(), 600u);
 }
 
+TEST_P(FindDuplicatesTest, DeepFoldersBeyondWhatStaysOpenGiveTheSameGroups) {
+  // More folders than a limit of 64 descriptors keeps open (16), several
+  // levels deep: the files of folders not held are reached from the nearest
+  // held folder, each checked against the walk's record.
+  std::vector<std::vector<std::string>> expected;
+  for (int i = 0; i < 60; ++i) {
+    const std::string folder = "top" + std::to_string(100 + i) + "/mid/low/";
+    const std::string a = tree.write(folder + "a", Content(500 + i));
+    const std::string b = tree.write("top" + std::to_string(100 + i) + "/b", Content(500 + i));
+    tree.write(folder + "c", Content(500 + i, {{3, '!'}}));
+    expected.push_back({b, a});  // table order: the walk lists "top/b" before "top/mid/low/a"
+  }
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const auto exact = Scan(kAccuracyExact);
+  const auto low = Scan(kAccuracyLow);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(exact, expected);
+  EXPECT_EQ(low, exact) << "the changed byte lies at a sample position";
+  EXPECT_THAT(fixture.observer.fileErrors, IsEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, FindDuplicatesTest, ::testing::Values(1, 3),
                          [](const auto& info) { return "threads" + std::to_string(info.param); });
 

@@ -37,45 +37,108 @@ std::string Reason(int error) { return std::strerror(error); }
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
+namespace {
+
+/// Where a replacement is written before it is renamed into place.
+struct Replacement {
+  FileDescriptor folder;
+  FileDescriptor temp;
+  std::string tempName;
+  std::string baseName;
+  bool hadFile = false;
+  mode_t oldMode = 0;
+};
+
+/// Creates the temporary file beside `path` (beside the file a link leads
+/// to). False with errno set when it can't be.
+bool BeginReplacement(const std::string& path, Replacement& replacement) {
   std::string target;
   if (!ResolveTarget(path, target)) return false;
   struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) {
+  replacement.hadFile = ::stat(target.c_str(), &old) == 0;
+  if (replacement.hadFile && !S_ISREG(old.st_mode)) {
     errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
     return false;
   }
+  replacement.oldMode = old.st_mode & 07777;
   // A bare name is a name in the current folder.
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string baseName = slash == std::string::npos ? target : target.substr(slash + 1);
-
-  FileDescriptor folderFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folderFd.valid()) return false;
-  std::string tempName;
+  replacement.baseName = slash == std::string::npos ? target : target.substr(slash + 1);
+  replacement.folder = FileDescriptor(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!replacement.folder.valid()) return false;
   // 0666 narrowed by the umask, as for any new file.
-  FileDescriptor temp = CreateTemporaryAt(folderFd.get(), baseName, 0666, tempName);
-  if (!temp.valid()) return false;
+  replacement.temp = CreateTemporaryAt(replacement.folder.get(), replacement.baseName, 0666, replacement.tempName);
+  return replacement.temp.valid();
+}
 
-  const bool written = WriteAll(temp.get(), content) &&
-                       (!exists || ::fchmod(temp.get(), old.st_mode & 07777) == 0) &&
-                       ::fsync(temp.get()) == 0;
-  const bool closed = temp.Close();
+/// Flushes the temporary file to disk and renames it over the final name;
+/// with `written` false (or on any failure) removes it instead.
+bool EndReplacement(Replacement& replacement, bool written) {
+  written = written && (!replacement.hadFile || ::fchmod(replacement.temp.get(), replacement.oldMode) == 0) &&
+            ::fsync(replacement.temp.get()) == 0;
+  const bool closed = replacement.temp.Close();
+  const int folder = replacement.folder.get();
   if (!written || !closed ||
-      ::renameat(folderFd.get(), tempName.c_str(), folderFd.get(), baseName.c_str()) != 0) {
+      ::renameat(folder, replacement.tempName.c_str(), folder, replacement.baseName.c_str()) != 0) {
     const int error = errno;
-    ::unlinkat(folderFd.get(), tempName.c_str(), 0);
+    ::unlinkat(folder, replacement.tempName.c_str(), 0);
     errno = error;
     return false;
   }
-  ::fsync(folderFd.get());
+  ::fsync(folder);
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
+  Replacement replacement;
+  if (!BeginReplacement(path, replacement)) return false;
+  const bool written = WriteAll(replacement.temp.get(), content);
+  const int error = errno;
+  if (!EndReplacement(replacement, written)) {
+    if (!written) errno = error;
+    return false;
+  }
   return true;
 }
 
 std::string WriteToTarget(const std::string& target, std::string_view content) {
-  if (target == "-") return WriteAll(STDOUT_FILENO, content) ? std::string() : Reason(errno);
+  TargetWriter writer;
+  if (std::string failure = writer.Open(target); !failure.empty()) return failure;
+  writer.Write(content);
+  return writer.Finish();
+}
+
+namespace {
+constexpr std::size_t kWriteBlock = 1 << 16;
+}  // namespace
+
+TargetWriter::~TargetWriter() {
+  if (replacing_ && !finished_) ::unlinkat(folder_.get(), tempName_.c_str(), 0);
+}
+
+std::string TargetWriter::Open(const std::string& target) {
+  if (target == "-") {
+    fd_ = STDOUT_FILENO;
+    return {};
+  }
   if (target.empty()) return Reason(ENOENT);
+
+  auto replace = [&]() -> std::string {
+    Replacement replacement;
+    if (!BeginReplacement(target, replacement)) return Reason(errno);
+    folder_ = std::move(replacement.folder);
+    out_ = std::move(replacement.temp);
+    fd_ = out_.get();
+    tempName_ = std::move(replacement.tempName);
+    baseName_ = std::move(replacement.baseName);
+    hadFile_ = replacement.hadFile;
+    oldMode_ = replacement.oldMode;
+    replacing_ = true;
+    return {};
+  };
 
   // Look at what the name leads to without opening it for writing: opening a
   // FIFO would wait for a reader, and a regular file is not written in place.
@@ -91,13 +154,11 @@ std::string WriteToTarget(const std::string& target, std::string_view content) {
     }
     if (error != ENOENT) return Reason(error);
     // Nothing there yet: created like a replaced file.
-    return ReplaceFileAtomically(target, content) ? std::string() : Reason(errno);
+    return replace();
   }
   struct stat info {};
   if (::fstat(looked.get(), &info) != 0) return Reason(errno);
-  if (S_ISREG(info.st_mode)) {
-    return ReplaceFileAtomically(target, content) ? std::string() : Reason(errno);
-  }
+  if (S_ISREG(info.st_mode)) return replace();
   if (S_ISDIR(info.st_mode)) return Reason(EISDIR);
 
   // A device, FIFO, pipe, terminal or socket: written into, never replaced.
@@ -117,8 +178,49 @@ std::string WriteToTarget(const std::string& target, std::string_view content) {
     if (S_ISSOCK(info.st_mode)) return "it is a socket, which can't be opened for writing";
     return Reason(error);
   }
-  if (!WriteAll(out.get(), content)) return Reason(errno);
-  if (!out.Close()) return Reason(errno);
+  out_ = std::move(out);
+  fd_ = out_.get();
+  return {};
+}
+
+bool TargetWriter::Flush() {
+  if (error_ == 0 && !buffer_.empty() && !WriteAll(fd_, buffer_)) error_ = errno;
+  buffer_.clear();
+  return error_ == 0;
+}
+
+void TargetWriter::Write(std::string_view piece) {
+  if (error_ != 0 || fd_ < 0) return;
+  if (buffer_.size() + piece.size() <= kWriteBlock) {
+    buffer_.append(piece);
+    return;
+  }
+  if (!Flush()) return;
+  if (piece.size() >= kWriteBlock) {
+    if (!WriteAll(fd_, piece)) error_ = errno;
+  } else {
+    buffer_.append(piece);
+  }
+}
+
+std::string TargetWriter::Finish() {
+  if (fd_ < 0) return Reason(EBADF);
+  finished_ = true;
+  const bool written = Flush();
+  if (replacing_) {
+    Replacement replacement;
+    replacement.folder = std::move(folder_);
+    replacement.temp = std::move(out_);
+    replacement.tempName = tempName_;
+    replacement.baseName = baseName_;
+    replacement.hadFile = hadFile_;
+    replacement.oldMode = oldMode_;
+    const bool ok = EndReplacement(replacement, written);
+    if (!written) return Reason(error_);
+    return ok ? std::string() : Reason(errno);
+  }
+  if (!written) return Reason(error_);
+  if (out_.valid() && !out_.Close()) return Reason(errno);
   return {};
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// Reading one open folder for the walk: its regular files (with what the
-// walk needs to know of each) and its sub-folders, without following links.
+// Reading one open folder for the walk of a scan: its regular files (with
+// what the walk needs to know of each) and its sub-folders, without following
+// links.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,13 +12,11 @@
 
 #include "platform/FileRecord.h"
 
-namespace veltrix::scan {
-
-using platform::FileIdentity;
-using platform::FileIdentityHash;
+namespace veltrix::platform {
 
 struct ListedFile {
-  std::string name;
+  std::uint32_t nameAt = 0;      // where its name is in the listing's `names`
+  std::uint32_t nameLength = 0;
   platform::FileStamp stamp;
   bool readOnly = false;     // the owner's write permission is off
   bool hardLinked = false;   // more than one name leads to this file
@@ -29,21 +29,25 @@ struct ListedFolder {
 
 struct FolderListing {
   std::vector<ListedFile> files;          // in name order (bytewise)
+  std::string names;                      // the files' names, one after another
   std::vector<ListedFolder> subFolders;   // in name order
   /// Entries that could not be examined (a folder that can be listed but not
   /// entered gives EACCES for each), and the first such error.
   std::size_t unexamined = 0;
   int unexaminedError = 0;
+
+  std::string_view Name(const ListedFile& file) const { return {names.data() + file.nameAt, file.nameLength}; }
 };
 
 /// Decides, from the name alone, whether a file is worth a stat call.
 using NameFilter = std::function<bool(std::string_view name)>;
 
-/// Lists the open folder `folderFd` (which stays open and unchanged).
+/// Lists the open folder `folderFd` from its start (it stays open; only its
+/// read position moves).
 /// Symbolic links are neither followed nor returned. Sub-folders are returned
 /// only when `wantSubFolders`. Files failing `wantFile` are not examined. On
 /// failure returns false with errno's text in `error`.
 bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
                 FolderListing& listing, std::string& error);
 
-}  // namespace veltrix::scan
+}  // namespace veltrix::platform

@@ -1,0 +1,252 @@
+#include "platform/posix/FolderHandleCache.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/posix/FileDescriptor.h"
+
+namespace veltrix::platform {
+namespace {
+
+/// Longest path built on the stack for one open; longer ones use the heap.
+constexpr std::size_t kStackPath = 4096;
+
+/// A zero-terminated copy of `text`, on the stack when it fits.
+class TerminatedText {
+ public:
+  explicit TerminatedText(std::string_view text) {
+    if (text.size() < kStackPath) {
+      std::memcpy(local_, text.data(), text.size());
+      local_[text.size()] = '\0';
+      text_ = local_;
+    } else {
+      heap_.assign(text);
+      text_ = heap_.c_str();
+    }
+  }
+  /// `a` followed by `b`.
+  TerminatedText(std::string_view a, std::string_view b) {
+    const std::size_t length = a.size() + b.size();
+    char* at = local_;
+    if (length >= kStackPath) {
+      heap_.resize(length);
+      at = heap_.data();
+    }
+    std::memcpy(at, a.data(), a.size());
+    std::memcpy(at + a.size(), b.data(), b.size());
+    at[length] = '\0';
+    text_ = at;
+  }
+  TerminatedText(const TerminatedText&) = delete;
+  TerminatedText& operator=(const TerminatedText&) = delete;
+  const char* c_str() const { return text_; }
+
+ private:
+  char local_[kStackPath];
+  std::string heap_;
+  const char* text_ = nullptr;
+};
+
+/// True when every "/"-separated part of `relative` (which ends in "/" or is
+/// empty) is a bare name.
+bool AllBareNames(std::string_view relative) {
+  while (!relative.empty()) {
+    const std::size_t slash = relative.find('/');
+    if (slash == std::string_view::npos || !IsBareName(relative.substr(0, slash))) return false;
+    relative.remove_prefix(slash + 1);
+  }
+  return true;
+}
+
+/// openat2 confined below `folder` with no link anywhere; ENOSYS where the
+/// kernel (or a seccomp filter) lacks it.
+int OpenConfined(int folder, const char* relative, int flags) {
+#ifdef SYS_openat2
+  static std::atomic<bool> unavailable{false};
+  if (!unavailable.load(std::memory_order_relaxed)) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      const long fd = ::syscall(SYS_openat2, folder, relative, &how, sizeof how);
+      if (fd >= 0) return static_cast<int>(fd);
+      if (errno == EAGAIN || errno == EINTR) continue;  // a rename raced the lookup
+      if (errno != ENOSYS && errno != EPERM) return -1;
+      break;
+    }
+    if (errno == ENOSYS || errno == EPERM) unavailable.store(true, std::memory_order_relaxed);
+    if (errno == EAGAIN || errno == EINTR) return -1;
+  }
+#endif
+  errno = ENOSYS;
+  return -1;
+}
+
+}  // namespace
+
+std::size_t FolderHandleCache::DefaultCapacity() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
+  // A low limit keeps most descriptors for the files read side by side; a
+  // high one keeps an eighth (at least 1024) for them and everything else.
+  const auto files = static_cast<std::size_t>(limit.rlim_cur);
+  return files <= 4096 ? files / 4 : files - std::max<std::size_t>(1024, files / 8);
+}
+
+void FolderHandleCache::LimitCapacity(std::size_t capacity) {
+  std::lock_guard lock(mutex_);
+  capacity_ = std::min(capacity_, capacity);
+  while (order_.size() > capacity_) {
+    held_[order_.back()].reset();
+    order_.pop_back();
+  }
+}
+
+std::size_t FolderHandleCache::size() const {
+  std::lock_guard lock(mutex_);
+  return order_.size();
+}
+
+std::size_t FolderHandleCache::filesOpenedBelow() const {
+  std::lock_guard lock(mutex_);
+  return belowOpens_;
+}
+
+FolderHandleCache::Held FolderHandleCache::FindLocked(std::uint32_t folder) const {
+  return folder < held_.size() ? held_[folder] : nullptr;
+}
+
+FolderHandleCache::Held FolderHandleCache::Find(std::uint32_t folder) const {
+  std::lock_guard lock(mutex_);
+  return FindLocked(folder);
+}
+
+bool FolderHandleCache::HasRoom() const { return order_.size() < capacity_; }
+
+FolderHandleCache::Held FolderHandleCache::Keep(std::uint32_t folder, FolderHandle handle,
+                                                bool searchFolder) {
+  std::lock_guard lock(mutex_);
+  if (Held held = FindLocked(folder)) return held;  // another thread was first
+  auto offered = std::make_shared<const FolderHandle>(std::move(handle));
+  if (!searchFolder && !HasRoom()) return offered;
+  if (held_.size() <= folder) held_.resize(static_cast<std::size_t>(folder) + 1);
+  held_[folder] = offered;
+  if (!searchFolder) order_.push_back(folder);
+  return offered;
+}
+
+void FolderHandleCache::CloseHalf() {
+  std::lock_guard lock(mutex_);
+  const std::size_t keep = order_.size() / 2;
+  while (order_.size() > keep) {
+    held_[order_.back()].reset();
+    order_.pop_back();
+  }
+}
+
+FolderHandleCache::Held FolderHandleCache::NearestHeld(const FolderTree& tree, std::uint32_t folder,
+                                                       std::uint32_t& at) {
+  std::uint32_t searchFolder = folder;
+  {
+    std::lock_guard lock(mutex_);
+    for (at = folder;;) {
+      if (Held held = FindLocked(at)) return held;
+      const std::uint32_t parent = tree.Place(at).parent;
+      if (parent == at) break;
+      at = parent;
+    }
+    searchFolder = at;
+  }
+  // The search folder, opened as named and checked against the walk's.
+  const FolderPlace place = tree.Place(searchFolder);
+  std::string path(place.path);
+  FolderHandle handle = FolderHandle::OpenNamed(path);
+  if (!handle.valid()) return nullptr;
+  if (place.identity.known() && handle.identity() != place.identity) {
+    errno = ESTALE;
+    return nullptr;
+  }
+  at = searchFolder;
+  return Keep(searchFolder, std::move(handle), true);
+}
+
+FolderHandleCache::Held FolderHandleCache::Folder(const FolderTree& tree, std::uint32_t folder) {
+  std::uint32_t at = folder;
+  Held ancestor = NearestHeld(tree, folder, at);
+  if (ancestor == nullptr || at == folder) return ancestor;
+  const FolderPlace place = tree.Place(folder);
+  const std::string_view below = place.path.substr(tree.Place(at).path.size());
+  FolderHandle handle = ancestor->OpenBeneath(below, place.identity);
+  if (!handle.valid()) return nullptr;
+  return Keep(folder, std::move(handle));
+}
+
+int FolderHandleCache::OpenFile(const FolderTree& tree, std::uint32_t folder, std::string_view name,
+                                int flags, FileIdentity expected) {
+  if (!IsBareName(name)) {
+    errno = EINVAL;
+    return -1;
+  }
+  Held held = Find(folder);
+  if (held == nullptr) {
+    std::uint32_t at = folder;
+    Held ancestor = NearestHeld(tree, folder, at);
+    if (ancestor == nullptr) return -1;
+    bool room = false;
+    {
+      std::lock_guard lock(mutex_);
+      room = HasRoom();
+    }
+    if (at == folder) {
+      held = std::move(ancestor);
+    } else if (room || !expected.known()) {
+      // Through the folder, checked, whenever the file itself can't be.
+      held = Folder(tree, folder);
+      if (held == nullptr) return -1;
+    } else {
+      // No room for the folder: the file by one lookup below the nearest
+      // held folder, then held to what the walk saw.
+      const FolderPlace place = tree.Place(folder);
+      const std::string_view below = place.path.substr(tree.Place(at).path.size());
+      if (!AllBareNames(below)) {
+        errno = EINVAL;
+        return -1;
+      }
+      const TerminatedText relative(below, name);
+      FileDescriptor file(OpenConfined(ancestor->fd(), relative.c_str(), flags));
+      if (!file.valid()) {
+        if (errno != ENOSYS) return -1;
+        // No confined lookup in this kernel: through the folder, checked.
+        held = Folder(tree, folder);
+        if (held == nullptr) return -1;
+      } else {
+        if (expected.known()) {
+          struct stat st {};
+          if (::fstat(file.get(), &st) != 0) return -1;
+          if (static_cast<std::uint64_t>(st.st_dev) != expected.device ||
+              static_cast<std::uint64_t>(st.st_ino) != expected.inode) {
+            errno = ESTALE;
+            return -1;
+          }
+        }
+        std::lock_guard lock(mutex_);
+        ++belowOpens_;
+        return file.release();
+      }
+    }
+  }
+  const TerminatedText bare(name);
+  return ::openat(held->fd(), bare.c_str(), flags | O_NOFOLLOW);
+}
+
+}  // namespace veltrix::platform

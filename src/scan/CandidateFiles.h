@@ -1,0 +1,61 @@
+#pragma once
+
+// The collected files as one comparing thread opens them: through the scan's
+// folder-handle cache, which all threads share, each held to what the walk
+// saw (see platform/posix/FolderHandleCache.h). Files that could not be
+// opened are noted for the scan to report.
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/posix/FolderHandleCache.h"
+#include "scan/ScanTables.h"
+
+namespace veltrix::scan {
+
+/// The folders of a FileTable as the cache sees them.
+class TableFolders final : public platform::FolderTree {
+ public:
+  explicit TableFolders(const FileTable& table) : table_(table) {}
+  platform::FolderPlace Place(std::uint32_t folder) const override {
+    const FolderNode& node = table_.Folder(folder);
+    return {node.parent, node.path, node.identity};
+  }
+
+ private:
+  const FileTable& table_;
+};
+
+class CandidateFiles {
+ public:
+  CandidateFiles(const FileTable& table, platform::FolderHandleCache& folders)
+      : folders_(folders), tree_(table) {}
+  CandidateFiles(const CandidateFiles&) = delete;
+  CandidateFiles& operator=(const CandidateFiles&) = delete;
+
+  /// Opens a file of the table with `flags` (for open(2)), never following a
+  /// link. When the process is out of file descriptors, half the cached
+  /// folders are closed and the open is tried again. -1 with errno set.
+  int OpenFile(const FilePath& path, int flags);
+
+  /// The status of a file of the table, not following a link; nullopt with
+  /// errno set when it can't be had.
+  std::optional<struct stat> StatFile(const FilePath& path);
+
+  /// Notes that a file could not be opened (its place among the paths being
+  /// compared, and errno), for the scan to report.
+  void NoteFailure(std::size_t member, int error) { failures_.emplace_back(member, error); }
+  /// The failures noted since the last call.
+  std::vector<std::pair<std::size_t, int>> TakeFailures() { return std::exchange(failures_, {}); }
+
+ private:
+  platform::FolderHandleCache& folders_;
+  TableFolders tree_;
+  std::vector<std::pair<std::size_t, int>> failures_;
+};
+
+}  // namespace veltrix::scan
