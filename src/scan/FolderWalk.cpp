@@ -37,14 +37,16 @@ constexpr std::size_t kListAhead = 256;
 
 bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
-bool MatchesAnyGlob(const std::string& name, const std::vector<std::string>& globs) {
+bool MatchesAnyGlob(std::string_view name, const std::vector<std::string>& globs) {
+  if (globs.empty()) return false;
+  const std::string terminated(name);  // fnmatch wants a C string
   return std::any_of(globs.begin(), globs.end(),
-                     [&](const std::string& glob) { return ::fnmatch(glob.c_str(), name.c_str(), 0) == 0; });
+                     [&](const std::string& glob) { return ::fnmatch(glob.c_str(), terminated.c_str(), 0) == 0; });
 }
 
 /// Whether a listed file is collected; when not, the reason is counted.
-bool WantListedFile(const WalkSetup& setup, const ListedFile& file, LeftOutCounts& leftOut) {
-  if (IsHiddenName(file.name) && !setup.searchHidden) {
+bool WantListedFile(const WalkSetup& setup, const ListedFile& file, std::string_view name, LeftOutCounts& leftOut) {
+  if (IsHiddenName(name) && !setup.searchHidden) {
     ++leftOut.hiddenFiles;
     return false;
   }
@@ -53,11 +55,11 @@ bool WantListedFile(const WalkSetup& setup, const ListedFile& file, LeftOutCount
     return false;
   }
   const FileFilters& filters = setup.filters;
-  if (!filters.names.empty() && !MatchesAnyGlob(file.name, filters.names)) {
+  if (!filters.names.empty() && !MatchesAnyGlob(name, filters.names)) {
     ++leftOut.unmatchedNames;
     return false;
   }
-  if (MatchesAnyGlob(file.name, filters.excludeNames)) {
+  if (MatchesAnyGlob(name, filters.excludeNames)) {
     ++leftOut.excludedNames;
     return false;
   }
@@ -345,7 +347,7 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, 
     if (listing->unexamined > 0) pacer.observer().OnFolderError(folder, UnexaminedText(*listing));
 
     for (const ListedFile& file : listing->files) {
-      if (!WantListedFile(setup, file, leftOut)) continue;
+      if (!WantListedFile(setup, file, listing->Name(file), leftOut)) continue;
       if (file.hardLinked && !collectedLinks.insert(file.stamp.id).second) continue;
       if (!files.Add(i, listing->Name(file), file.stamp)) return WalkEnd::TableFull;
       pacer.progress().totalFiles = static_cast<std::int64_t>(files.size());
