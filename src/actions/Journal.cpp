@@ -211,7 +211,8 @@ std::string TrimJournal(const std::string& text, std::size_t maxRuns, std::size_
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    if (text.find("\"type\":\"run\"", start) < end) {
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    if (line.find("\"type\":\"run\"") != std::string_view::npos) {
       runStarts.push_back(start);
     }
     start = end + 1;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <unordered_map>
+
 #include "actions/ActionContext.h"
 #include "actions/BatchRun.h"
 #include "actions/Journal.h"
@@ -91,7 +93,12 @@ class WindowObserver final : public ExecutionObserver {
 /// stamp as it is now.
 class UndoObserver final : public ExecutionObserver {
  public:
-  explicit UndoObserver(ActionContext& context) : context_(context) {}
+  /// The resolved rows by path, looked up once: a run may restore thousands.
+  explicit UndoObserver(ActionContext& context) : context_(context) {
+    for (std::size_t row = 0; row < context.rows.size(); ++row) {
+      if (context.rows.at(row).managed) resolvedRows_[context.rows.at(row).fullPath].push_back(row);
+    }
+  }
   bool KeepGoing() override {
     context_.yielder.Yield();
     return true;
@@ -103,7 +110,10 @@ class UndoObserver final : public ExecutionObserver {
   void OnStep(const StepResult& result, const PlannedFile&) override {
     if (result.outcome != StepOutcome::Done) return;
     ++restored;
-    for (std::size_t row = 0; row < context_.rows.size(); ++row) {
+    const auto rows = resolvedRows_.find(result.path);
+    if (rows == resolvedRows_.end()) return;
+    for (const std::size_t row : rows->second) {
+      if (row >= context_.rows.size()) continue;
       const results::ResultRow& r = context_.rows.at(row);
       if (!r.managed || r.fullPath != result.path) continue;
       context_.rows.SetUnresolved(row, result.now.value_or(r.record.stamp));
@@ -115,6 +125,7 @@ class UndoObserver final : public ExecutionObserver {
 
  private:
   ActionContext& context_;
+  std::unordered_map<std::string, std::vector<std::size_t>> resolvedRows_;
 };
 
 RunSummary Execute(ActionContext& context, std::vector<GroupPlan>& plan, ResolveMethod method, bool single,
