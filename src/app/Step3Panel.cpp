@@ -370,7 +370,7 @@ struct Step3Panel::Impl final : results::Step3Surface {
     if (!token) return;
     auto checker = std::make_shared<platform::ScannedFileChecker>();
     results::RecheckRows(
-        list, [checker](const platform::ScannedFile& file) { return checker->Check(file); }, yielder);
+        list, [checker](const platform::ScannedFile& file) { return checker->Check(file); }, services.yielder);
     results::UpdateStep3Summary(Context());
   }
 

@@ -424,13 +424,13 @@ TEST_F(Step3PanelTest, LargestGroupsFirstIsKeptInTheSettingsFile) {
   testing::TempTree config;
   settings::SettingsStore kept(config.folder());
   {
-    Step3Panel first({dialogs, settingsModel, &status, nullptr, &kept}, nullptr);
+    Step3Panel first({dialogs, settingsModel, &status, nullptr, files, trash, shell, yielder, journal, &kept}, nullptr);
     QAction* entry = first.findChild<QAction*>("mnuLargestGroupsFirst");
     ASSERT_NE(entry, nullptr);
     entry->trigger();
   }
   EXPECT_EQ(testing::readFile(config.path("settings.ini")), "[Step3]\nLargestGroupsFirst=True\n");
-  Step3Panel second({dialogs, settingsModel, &status, nullptr, &kept}, nullptr);
+  Step3Panel second({dialogs, settingsModel, &status, nullptr, files, trash, shell, yielder, journal, &kept}, nullptr);
   EXPECT_TRUE(second.findChild<QAction*>("mnuLargestGroupsFirst")->isChecked());
 }
 
