@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -41,7 +43,8 @@ TEST(QtShell, PassesTheFolderAsOneArgumentAndStaysQuietOnSuccess) {
   QtShell shell(&dialogs);
   ASSERT_TRUE(shell.OpenFolder("/tmp/a folder; with $(odd) 'signs'/"));
   QTRY_COMPARE(QString::fromStdString(opener.Arguments()), "/tmp/a folder; with $(odd) 'signs'/\n");
-  QTest::qWait(50);
+  // The opener's end has been answered once the shell lets go of its process.
+  QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
   EXPECT_TRUE(dialogs.informations.empty());
 }
 

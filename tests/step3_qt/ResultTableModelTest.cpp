@@ -52,7 +52,7 @@ class ResultTableModelTest : public ::testing::Test {
 };
 
 TEST_F(ResultTableModelTest, StaysConsistentThroughBuildToggleResolveAndClear) {
-  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
   QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
   const scan::DuplicateTable table = SmallTable();
