@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+bash tools/check-layers.sh
 bash tools/build.sh
 build_dir="${VELTRIX_BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
