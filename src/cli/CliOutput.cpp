@@ -40,7 +40,7 @@ std::string JsonDocument(const std::vector<results::ResultRow>& rows, const scan
 std::vector<results::ResultRow> DuplicateRows(const scan::DuplicateTable& duplicates,
                                               const std::vector<std::string>& searchFolders) {
   results::ResultList rows;
-  results::RecordingStep3Surface surface;
+  results::HeadlessStep3Surface surface;
   platform::NullYielder yielder;
   results::CreateResultList(duplicates, {rows, surface, yielder, {}}, {});
   std::vector<results::ResultRow> ordered = rows.rows();

@@ -14,12 +14,12 @@
 
 #include "actions/ActionContext.h"
 #include "paths/PathHelpers.h"
-#include "platform/ScriptedDialogs.h"
-#include "platform/RecordingPlatform.h"
+#include "support/ScriptedDialogs.h"
+#include "support/RecordingPlatform.h"
 #include "platform/Yielder.h"
 #include "platform/posix/PosixFileOperations.h"
 #include "results/ResultRow.h"
-#include "results/Step3Surface.h"
+#include "support/RecordingStep3Surface.h"
 #include "support/ScannedNow.h"
 #include "support/TempTree.h"
 

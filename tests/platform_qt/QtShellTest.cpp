@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/QtApplication.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"

@@ -26,14 +26,17 @@
 #include <optional>
 #include <string>
 
+#include "actions/Journal.h"
 #include "actions/qt/FileActionDialogs.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindows.h"
 #include "formats/qt/FormatsDialog.h"
 #include "platform/Clock.h"
-#include "platform/ScriptedDialogs.h"
+#include "platform/posix/PosixFileOperations.h"
+#include "platform/posix/PosixTrash.h"
 #include "platform/qt/QtShell.h"
 #include "platform/qt/QtYielder.h"
+#include "support/ScriptedDialogs.h"
 
 namespace {
 
@@ -273,7 +276,11 @@ int main(int argc, char** argv) {
   veltrix::platform::QtShell shell;
   veltrix::platform::QtYielder yielder;
   veltrix::platform::SteadyClock clock;
-  MainWindow window({dialogs, shell, yielder, clock, QFile::encodeName(settingsFolder).toStdString()});
+  veltrix::platform::PosixFileOperations files;
+  veltrix::platform::PosixTrash trash;
+  const std::string settingsPath = QFile::encodeName(settingsFolder).toStdString();
+  veltrix::actions::Journal journal{settingsPath};
+  MainWindow window({dialogs, shell, yielder, clock, files, trash, journal, settingsPath});
   window.show();
   Settle();
 

@@ -14,6 +14,7 @@
 #include "results/Selection.h"
 #include "scan/ScanTables.h"
 #include "support/QtApplication.h"
+#include "support/RecordingStep3Surface.h"
 
 namespace veltrix::results {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/QtApplication.h"
 #include "window/qt/PictureStore.h"
 
