@@ -30,7 +30,6 @@ declare -A rank=(
 # so the list never outlives what it excuses.
 exceptions=(
   # file -> included module: reason
-  "src/formats/qt/FormatsDialog.cpp -> settings: the dialog still writes the chosen category into the settings itself"
   "src/platform/qt/QtDialogs.cpp -> actions/qt: platform::Dialogs still carries the actions' dialogs (delete method, new name, last copies)"
   "src/actions/Executor.cpp -> platform/posix: the executor still holds the move target's folder as a posix FolderHandle"
   "src/actions/Journal.cpp -> platform/posix: the journal still writes through the posix SharedLogFile, not an interface"

@@ -248,7 +248,7 @@ bool CaptureDialogs(MainWindow& window, veltrix::platform::Shell& shell, const Q
   if (auto* settings = window.findChild<QWidget*>(QStringLiteral("frmSettings"))) {
     ok = SaveDialog(*settings, folder, "settings.png") && ok;
   }
-  veltrix::formats::FormatsDialog formats(window.settings(), &window);
+  veltrix::formats::FormatsDialog formats(window.settings().FormatDialogSelectionOnOpen(), &window);
   ok = SaveDialog(formats, folder, "formats.png") && ok;
   veltrix::app::AboutDialog about(shell, &window);
   ok = SaveDialog(about, folder, "about.png") && ok;
