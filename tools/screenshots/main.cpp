@@ -36,6 +36,7 @@
 #include "platform/posix/PosixTrash.h"
 #include "platform/qt/QtShell.h"
 #include "platform/qt/QtYielder.h"
+#include "settings/SettingsModel.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {
