@@ -30,7 +30,6 @@ declare -A rank=(
 # so the list never outlives what it excuses.
 exceptions=(
   # file -> included module: reason
-  "src/platform/qt/QtDialogs.cpp -> actions/qt: platform::Dialogs still carries the actions' dialogs (delete method, new name, last copies)"
   "src/actions/Executor.cpp -> platform/posix: the executor still holds the move target's folder as a posix FolderHandle"
   "src/actions/Journal.cpp -> platform/posix: the journal still writes through the posix SharedLogFile, not an interface"
   "src/actions/ResolvePlan.cpp -> platform/posix: making the move target's folders (FolderHandle, mkdirat) is not yet behind the platform's interface"

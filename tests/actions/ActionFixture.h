@@ -60,7 +60,7 @@ class ActionTest : public ::testing::Test {
                        [this] { calls.push_back("enable"); },
                        [this] { calls.push_back("summary"); },
                        [this] { calls.push_back("clear"); }};
-    return ActionContext{rows, surface, dialogs, files, trash, clipboard, shell, yielder, hooks};
+    return ActionContext{rows, surface, dialogs, dialogs, files, trash, clipboard, shell, yielder, hooks};
   }
 
   std::vector<bool> Managed() const {

@@ -50,7 +50,7 @@ class WindowTest : public ::testing::Test {
   app::MainWindow& Window() {
     if (!window_) {
       window_ = std::make_unique<app::MainWindow>(
-          app::MainWindow::Services{dialogs, shell, yielder, clock, fileOperations, trash, journal, config.folder()});
+          app::MainWindow::Services{dialogs, dialogs, shell, yielder, clock, fileOperations, trash, journal, config.folder()});
     }
     return *window_;
   }

@@ -227,7 +227,7 @@ bool CaptureStep3Extras(MainWindow& window, const QDir& folder) {
                     [&] { veltrix::actions::RunDeleteDialog(&window); }) &&
        ok;
   veltrix::platform::ScriptedDialogs refusals;
-  const veltrix::platform::NewNameValidator acceptAll = [](const std::string&) {
+  const veltrix::actions::NewNameValidator acceptAll = [](const std::string&) {
     return std::optional<std::string>();
   };
   ok = CaptureModal(window, folder, "rename.png", "rename-over-window.png",
@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
   veltrix::platform::PosixTrash trash;
   const std::string settingsPath = QFile::encodeName(settingsFolder).toStdString();
   veltrix::actions::Journal journal{settingsPath};
-  MainWindow window({dialogs, shell, yielder, clock, files, trash, journal, settingsPath});
+  MainWindow window({dialogs, dialogs, shell, yielder, clock, files, trash, journal, settingsPath});
   window.show();
   Settle();
 
