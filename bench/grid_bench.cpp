@@ -36,7 +36,7 @@
 #include "platform/Yielder.h"
 #include "platform/posix/ScannedFileAccess.h"
 #include "scan/DuplicateScanner.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "results/ResultRow.h"
 #include "scan/ScanTables.h"
 #include "settings/SettingsModel.h"

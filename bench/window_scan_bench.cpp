@@ -28,8 +28,8 @@
 
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
-#include "platform/RecordingPlatform.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/RecordingPlatform.h"
+#include "support/ScriptedDialogs.h"
 #include "platform/posix/ProcessLimits.h"
 #include "platform/qt/QtYielder.h"
 #include "scan/DuplicateScanner.h"

@@ -22,6 +22,7 @@ class Yielder;
 
 namespace veltrix::actions {
 
+class ActionDialogs;
 class Journal;
 
 /// Window-level steps the commands run at fixed points; the window supplies
@@ -42,6 +43,8 @@ struct ActionContext {
   results::ResultList& rows;
   results::Step3Surface& surface;
   platform::Dialogs& dialogs;
+  /// The commands' own questions (delete method, new name, last copies, undo).
+  ActionDialogs& actionDialogs;
   platform::FileOperations& files;
   platform::Trash& trash;
   platform::Clipboard& clipboard;

@@ -1,6 +1,7 @@
 #include "actions/DeleteFiles.h"
 
 #include "actions/ActionContext.h"
+#include "actions/ActionDialogs.h"
 #include "actions/RemovalBatch.h"
 #include "platform/Dialogs.h"
 #include "results/ResultRow.h"
@@ -15,8 +16,7 @@ constexpr std::string_view kDeleted = "File successfully deleted!";
 constexpr std::string_view kDeleteFailed =
     "Unable to delete the selected file. Please make sure the file is not write protected!";
 
-void RunChosenMethod(ActionContext& context, platform::DeleteMethod method, bool focusedOnly) {
-  using platform::DeleteMethod;
+void RunChosenMethod(ActionContext& context, DeleteMethod method, bool focusedOnly) {
   if (focusedOnly) {
     method == DeleteMethod::Recycle ? RecycleFocusedFile(context) : DeleteFocusedFile(context);
   } else {
@@ -48,7 +48,7 @@ void RemoveFocusedWith(ActionContext& context, ResolveMethod method, std::string
 
 void DeleteThisFile(ActionContext& context) {
   if (context.rows.empty()) return;
-  if (const auto method = context.dialogs.AskDeleteMethod()) {
+  if (const auto method = context.actionDialogs.AskDeleteMethod()) {
     RunChosenMethod(context, *method, true);
   }
   RunHook(context.hooks.updateStep3Summary);
@@ -61,7 +61,7 @@ void DeleteSelectedFiles(ActionContext& context) {
     return;
   }
   RunHook(context.hooks.disableCommands);
-  if (const auto method = context.dialogs.AskDeleteMethod()) {
+  if (const auto method = context.actionDialogs.AskDeleteMethod()) {
     RunChosenMethod(context, *method, false);
   }
   RunHook(context.hooks.enableCommands);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/ActionDialogs.h"
 #include "actions/RemovalCheck.h"
 #include "actions/ResolvePlan.h"
 #include "actions/StepResult.h"
@@ -29,7 +30,6 @@ namespace veltrix::actions {
 class Journal;
 struct JournalContents;
 
-using platform::LastCopyAnswer;
 
 /// What the checks found before anything was done: groups in which every
 /// copy would go, and the files that are those last copies.

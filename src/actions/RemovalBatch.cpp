@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "actions/ActionContext.h"
+#include "actions/ActionDialogs.h"
 #include "actions/BatchRun.h"
 #include "actions/Journal.h"
 #include "paths/PathHelpers.h"
@@ -73,7 +74,7 @@ class WindowObserver final : public ExecutionObserver {
           fmt::format("{} is the last remaining copy of its contents. Remove it anyway?", paths::DisplayPath(path)));
       return yes ? LastCopyAnswer::RemoveAll : LastCopyAnswer::KeepOneOfEach;
     }
-    return context_.dialogs.AskKeepOneOfEach(LastCopyQuestion(findings));
+    return context_.actionDialogs.AskKeepOneOfEach(LastCopyQuestion(findings));
   }
   void OnStepBegin(std::size_t, std::size_t, const PlannedFile& file) override {
     if (file.row) context_.surface.SetProgressPosition(static_cast<double>(*file.row));
@@ -217,7 +218,7 @@ void ReportRun(ActionContext& context, const RunSummary& summary, std::string_vi
   if (summary.done > 0) {
     const bool offerUndo = undoable && context.journal != nullptr && !summary.run.empty();
     if (offerUndo) {
-      if (context.dialogs.ShowInformationOfferingUndo(success)) {
+      if (context.actionDialogs.ShowInformationOfferingUndo(success)) {
         if (!summary.leftInPlace.empty()) context.dialogs.ShowInformation(LeftInPlaceMessage(summary.leftInPlace));
         RunUndo(context, summary.run);
         return;

@@ -1,6 +1,7 @@
 #include "actions/RenameFile.h"
 
 #include "actions/ActionContext.h"
+#include "actions/ActionDialogs.h"
 #include "paths/PathHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOperations.h"
@@ -51,7 +52,7 @@ void RenameThisFile(ActionContext& context) {
     return std::nullopt;
   };
 
-  const std::optional<std::string> typed = context.dialogs.AskNewFileName(oldName, refuseUnchanged);
+  const std::optional<std::string> typed = context.actionDialogs.AskNewFileName(oldName, refuseUnchanged);
   if (typed && !TrimSpaces(*typed).empty() && *focused < context.rows.size()) {
     const results::ResultRow& row = context.rows.at(*focused);
     const std::string source = row.fullPath;

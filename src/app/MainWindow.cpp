@@ -169,7 +169,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
   BuildStatusBars();
   step2_ = new Step2Panel({lblStep2Message_, lblElapsedTime_, lblTimeRemaining_}, this);
   Paint(step2_, window::kPanelWhite);
-  step3_ = new Step3Panel({services_.dialogs, *settings_, lblStep3Message_, nullptr, services_.files, services_.trash,
+  step3_ = new Step3Panel({services_.dialogs, services_.actionDialogs, *settings_, lblStep3Message_, nullptr, services_.files, services_.trash,
                            services_.shell, services_.yielder, services_.journal, store_.get()},
                           this);
   Paint(step3_, window::kPanelWhite);

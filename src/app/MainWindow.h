@@ -32,6 +32,7 @@ class Shell;
 class Yielder;
 }  // namespace veltrix::platform
 namespace veltrix::actions {
+class ActionDialogs;
 class Journal;
 }
 namespace veltrix::settings {
@@ -52,6 +53,8 @@ class MainWindow : public QWidget {
  public:
   struct Services {
     platform::Dialogs& dialogs;
+    /// The Step 3 commands' own questions.
+    actions::ActionDialogs& actionDialogs;
     platform::Shell& shell;
     /// Gives the event loop a turn during a scan (with crash protection on).
     platform::Yielder& yielder;

@@ -288,8 +288,8 @@ void Step1Panel::ToggleSubFolders() {
 }
 
 void Step1Panel::ChooseFormats() {
-  formats::FormatsDialog dialog(services_.settings, window());
-  dialog.exec();
+  formats::FormatsDialog dialog(services_.settings.FormatDialogSelectionOnOpen(), window());
+  if (dialog.exec() == QDialog::Accepted) services_.settings.AcceptFormatDialog(dialog.SelectedIndex());
   ShowFormatCaption();
 }
 

@@ -184,8 +184,9 @@ struct Step3Panel::Impl final : results::Step3Surface {
     hooks.enableCommands = [this] { EnableCommands(); };
     hooks.updateStep3Summary = [this] { results::UpdateStep3Summary(Context()); };
     hooks.clearResolved = [this] { results::ClearResolved(Context()); };
-    return {list,     *this, services.dialogs, services.files, services.trash, clipboard, services.shell,
-            services.yielder, std::move(hooks), &services.journal};
+    return {list,      *this,     services.dialogs,   services.actionDialogs, services.files,
+            services.trash, clipboard, services.shell, services.yielder, std::move(hooks),
+            &services.journal};
   }
   bool CrashProtection() const { return services.settings.record.isCrashProtection; }
 

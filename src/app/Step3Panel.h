@@ -18,6 +18,7 @@ class Trash;
 class Yielder;
 }  // namespace veltrix::platform
 namespace veltrix::actions {
+class ActionDialogs;
 class Journal;
 }
 namespace veltrix::results {
@@ -40,6 +41,8 @@ class Step3Panel : public QWidget {
  public:
   struct Services {
     platform::Dialogs& dialogs;
+    /// The commands' own questions (delete method, new name, last copies, undo).
+    actions::ActionDialogs& actionDialogs;
     /// The settings record (crash protection) at the moment a command runs.
     settings::SettingsModel& settings;
     /// `lblStep3Message` on the main window's Step 3 status bar.

@@ -12,6 +12,7 @@
 #include "BuildInfo.h"
 #include "actions/Journal.h"
 #include "actions/Recovery.h"
+#include "actions/qt/QtActionDialogs.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindows.h"
 #include "platform/Clock.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   veltrix::platform::QtShell shell;
   veltrix::platform::QtDialogs dialogs;
   shell.ReportFailuresTo(&dialogs);
+  veltrix::actions::QtActionDialogs actionDialogs(dialogs);
   veltrix::platform::QtYielder yielder;
   veltrix::platform::SteadyClock clock;
   veltrix::platform::PosixFileOperations files;
@@ -100,8 +102,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<veltrix::app::MainWindow> mainWindow;
   QTimer::singleShot(veltrix::window::kSplashMilliseconds, [&] {
     mainWindow = std::make_unique<veltrix::app::MainWindow>(
-        veltrix::app::MainWindow::Services{dialogs, shell, yielder, clock, files, trash, journal});
+        veltrix::app::MainWindow::Services{dialogs, actionDialogs, shell, yielder, clock, files, trash, journal});
     dialogs.SetOwner(mainWindow.get());
+    actionDialogs.SetOwner(mainWindow.get());
     QObject::connect(mainWindow.get(), &veltrix::app::MainWindow::unloaded, [] {
       QTimer::singleShot(veltrix::window::kExitMilliseconds, [] { EndProcess(); });
     });

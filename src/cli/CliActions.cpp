@@ -17,6 +17,7 @@
 #include "actions/Recovery.h"
 #include "cli/CliOutput.h"
 #include "cli/CliProgress.h"
+#include "cli/InterruptHook.h"
 #include "paths/Formatters.h"
 #include "paths/PathHelpers.h"
 #include "platform/posix/FileDescriptor.h"
@@ -199,11 +200,15 @@ class CliObserver final : public actions::ExecutionObserver {
     return actions::LastCopyAnswer::KeepOneOfEach;
   }
   void OnStepBegin(std::size_t, std::size_t, const actions::PlannedFile&) override {}
-  void OnStep(const StepResult& step, const actions::PlannedFile&) override { report_.Add(step); }
+  void OnStep(const StepResult& step, const actions::PlannedFile&) override {
+    report_.Add(step);
+    InterruptIfAskedAfterStep(++steps_);
+  }
 
  private:
   RunReport& report_;
   const std::atomic<bool>& stop_;
+  std::size_t steps_ = 0;
 };
 
 void PrintWarning(std::string_view warning) {

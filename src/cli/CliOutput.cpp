@@ -83,7 +83,7 @@ void WriteNullSeparated(const scan::DuplicateTable& duplicates, const std::vecto
 std::vector<results::ResultRow> DuplicateRows(const scan::DuplicateTable& duplicates,
                                               const std::vector<std::string>& searchFolders) {
   results::ResultList rows;
-  results::RecordingStep3Surface surface;
+  results::HeadlessStep3Surface surface;
   platform::NullYielder yielder;
   results::CreateResultList(duplicates, {rows, surface, yielder, {}}, {});
   std::vector<results::ResultRow> ordered = rows.rows();

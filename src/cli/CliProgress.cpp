@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/InterruptHook.h"
 #include "paths/Formatters.h"
 #include "paths/PathHelpers.h"
 #include "results/DuplicateListFormats.h"
@@ -18,6 +19,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
 }
 
 void CliProgress::OnProgress(const scan::ScanProgress& progress) {
+  InterruptIfAskedDuringScan();
   if (!show_) return;
   const auto now = std::chrono::steady_clock::now();
   if (drawn_ && now - lastDraw_ < kRedrawInterval) return;

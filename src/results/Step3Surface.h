@@ -3,7 +3,7 @@
 // What the Step 3 logic changes on screen while it builds the list or runs a
 // batch: the status line, the list progress bar, the banner that stands in the
 // grid's place, and the grid's visibility. The window implements it with
-// widgets; tests record the calls.
+// widgets; tests record the calls (tests/support/RecordingStep3Surface.h).
 
 #include <string>
 #include <string_view>
@@ -32,28 +32,22 @@ class Step3Surface {
   virtual void ClearPreviewDetails() {}
 };
 
-/// A surface that remembers only the last value of each element; for the
-/// command line and tests.
-class RecordingStep3Surface : public Step3Surface {
+/// The surface of a front end without a screen (the command line): it keeps
+/// what the logic reads back and shows nothing.
+class HeadlessStep3Surface final : public Step3Surface {
  public:
-  void SetStatusText(std::string_view text) override { status = text; ++statusChanges; }
-  std::string StatusText() const override { return status; }
-  void SetProgressMaximum(long value) override { maximum = value; }
-  void SetProgressPosition(double value) override { position = static_cast<long>(value); }
-  long ProgressPosition() const override { return position; }
-  void SetProgressVisible(bool visible) override { progressVisible = visible; }
-  void ShowBanner(Banner shown) override { banner = shown; }
-  void SetGridVisible(bool visible) override { gridVisible = visible; }
-  void ClearPreviewDetails() override { ++previewClears; }
+  void SetStatusText(std::string_view text) override { status_ = text; }
+  std::string StatusText() const override { return status_; }
+  void SetProgressMaximum(long) override {}
+  void SetProgressPosition(double value) override { position_ = static_cast<long>(value); }
+  long ProgressPosition() const override { return position_; }
+  void SetProgressVisible(bool) override {}
+  void ShowBanner(Banner) override {}
+  void SetGridVisible(bool) override {}
 
-  std::string status;
-  long statusChanges = 0;
-  long maximum = 0;
-  long position = 0;
-  bool progressVisible = false;
-  Banner banner = Banner::None;
-  bool gridVisible = true;
-  long previewClears = 0;
+ private:
+  std::string status_;
+  long position_ = 0;
 };
 
 }  // namespace veltrix::results

@@ -14,12 +14,12 @@
 
 #include "actions/ActionContext.h"
 #include "paths/PathHelpers.h"
-#include "platform/ScriptedDialogs.h"
-#include "platform/RecordingPlatform.h"
+#include "support/ScriptedDialogs.h"
+#include "support/RecordingPlatform.h"
 #include "platform/Yielder.h"
 #include "platform/posix/PosixFileOperations.h"
 #include "results/ResultRow.h"
-#include "results/Step3Surface.h"
+#include "support/RecordingStep3Surface.h"
 #include "support/ScannedNow.h"
 #include "support/TempTree.h"
 
@@ -60,7 +60,7 @@ class ActionTest : public ::testing::Test {
                        [this] { calls.push_back("enable"); },
                        [this] { calls.push_back("summary"); },
                        [this] { calls.push_back("clear"); }};
-    return ActionContext{rows, surface, dialogs, files, trash, clipboard, shell, yielder, hooks};
+    return ActionContext{rows, surface, dialogs, dialogs, files, trash, clipboard, shell, yielder, hooks};
   }
 
   std::vector<bool> Managed() const {

@@ -219,7 +219,7 @@ TEST_F(CopyMoveFilesTest, BatchShowsItsBannerWhileRunningAndSkipsResolvedRows) {
     int copies = 0;
   } watching;
   watching.surface = &surface;
-  ActionContext context{rows, surface, dialogs, watching, trash, clipboard, shell, yielder, {}};
+  ActionContext context{rows, surface, dialogs, dialogs, watching, trash, clipboard, shell, yielder, {}};
   CopyCheckedFiles(context, tree.mkdir("dst") + "/");
   EXPECT_EQ(watching.copies, 1);
   EXPECT_EQ(watching.banner, results::Banner::CopyingFiles);

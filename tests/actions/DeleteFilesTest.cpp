@@ -10,7 +10,7 @@
 namespace veltrix::actions {
 namespace {
 
-using platform::DeleteMethod;
+using actions::DeleteMethod;
 
 constexpr const char* kFailed =
     "Unable to delete the selected file. Please make sure the file is not write protected!";

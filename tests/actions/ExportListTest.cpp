@@ -98,15 +98,17 @@ TEST_F(ExportListTest, UnwritableTargetReportsTheError) {
   EXPECT_EQ(dialogs.informations, std::vector<std::string>{kError});
   EXPECT_EQ(surface.status, kError);
   EXPECT_EQ(calls, std::vector<std::string>{"summary"});
+}
 
-  if (::geteuid() != 0) {  // root writes into read-only folders
-    const std::string locked = tree.mkdir("locked");
-    ::chmod(locked.c_str(), 0555);
-    dialogs = {};
-    dialogs.saveAnswers = {locked + "/list.txt"};
-    ExportDuplicateList(context, ExportMode::TextFile, false);
-    EXPECT_EQ(dialogs.informations, std::vector<std::string>{kError});
-  }
+TEST_F(ExportListTest, ReadOnlyTargetFolderReportsTheError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  const std::string locked = tree.mkdir("locked");
+  ::chmod(locked.c_str(), 0555);
+  dialogs.saveAnswers = {locked + "/list.txt"};
+  auto context = Context();
+  ExportDuplicateList(context, ExportMode::TextFile, false);
+  EXPECT_EQ(dialogs.informations, std::vector<std::string>{kError});
+  EXPECT_EQ(surface.status, kError);
 }
 
 TEST_F(ExportListTest, UnreachableClipboardReportsTheError) {

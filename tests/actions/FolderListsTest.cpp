@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

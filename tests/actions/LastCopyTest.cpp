@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-using platform::DeleteMethod;
+using actions::DeleteMethod;
 
 class LastCopyTest : public ActionTest {
  protected:
@@ -47,7 +47,7 @@ class LastCopyTest : public ActionTest {
     results::CreateResultList(fixture.scanner.duplicates(), step3, options);
   }
   ActionContext RealContext() {
-    ActionContext context{rows, surface, dialogs, files, realTrash, clipboard, shell, yielder, {}, &journal};
+    ActionContext context{rows, surface, dialogs, dialogs, files, realTrash, clipboard, shell, yielder, {}, &journal};
     return context;
   }
   std::size_t RowOf(const std::string& path) const {

@@ -512,27 +512,23 @@ TEST(CliActions, ReflinkOnBtrfsSharesTheExtents) {
 TEST(CliActions, InterruptDuringAMoveFinishesTheFileInHandAndStops) {
   TempTree tree;
   TempTree scratch;
-  constexpr int kGroups = 4000;
+  constexpr int kGroups = 200;
   for (int i = 0; i < kGroups; ++i) {
     const std::string content = "content " + std::to_string(i);
     tree.write("a/" + std::to_string(i), content);
     tree.write("b/" + std::to_string(i), content);
   }
   const std::string target = scratch.path("moved") + "/";
-  const std::string outPath = scratch.path("stdout.txt");
   const std::size_t logBefore = LogEntries().size();
-  const CliRun run = RunCli(scratch, {"-r", "--move-to", target, tree.folder()}, [&](pid_t pid) {
-    for (int wait = 0; wait < 20000; ++wait) {
-      if (readFile(outPath).find("move ") != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    kill(pid, SIGINT);
-  });
-  if (run.status == 0) GTEST_SKIP() << "the moves finished before the interrupt arrived";
+  // Ctrl-C once the 25th move is reported.
+  constexpr std::size_t kInterruptedAfter = 25;
+  const veltrix::testing::ScopedEnv interrupt("VELTRIX_CLI_INTERRUPT_AT",
+                                              "step:" + std::to_string(kInterruptedAfter));
+  const CliRun run = RunCli(scratch, {"-r", "--move-to", target, tree.folder()});
   EXPECT_EQ(run.status, 130) << run.err;
   EXPECT_THAT(run.err, HasSubstr("Interrupted"));
   const std::size_t moved = Count(run.out, "\nmove ") + (run.out.rfind("move ", 0) == 0 ? 1 : 0);
-  EXPECT_GT(moved, 0u);
+  EXPECT_EQ(moved, kInterruptedAfter);
   EXPECT_LT(moved, static_cast<std::size_t>(kGroups));
   std::size_t atTarget = 0;
   for (int i = 0; i < kGroups; ++i) {

@@ -16,6 +16,7 @@
 #include "results/DuplicateListFormats.h"
 #include "BuildInfo.h"
 #include "CliRun.h"
+#include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -25,6 +26,7 @@ using veltrix::testing::readFile;
 using veltrix::testing::TempTree;
 using veltrix::testing::CliRun;
 using veltrix::testing::RunCli;
+using veltrix::testing::ScopedEnv;
 
 class Cli : public ::testing::Test {
  protected:
@@ -132,21 +134,17 @@ TEST_F(Cli, BadInputGivesOneLineAndStatusTwo) {
 
 TEST_F(Cli, InterruptWindsDownPrintsWhatWasFoundAndExits130) {
   TempTree slow;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < 200; ++i) {
     slow.write("d" + std::to_string(i % 50) + "/f" + std::to_string(i), std::to_string(i % 7));
   }
-  // The first progress line shows the scan (and its interrupt handler) is running.
-  const std::string errPath = scratch.path("stderr.txt");
-  const CliRun run = RunCli(scratch, {"-r", "--progress", slow.folder()}, [&](pid_t pid) {
-    for (int wait = 0; wait < 5000; ++wait) {
-      if (readFile(errPath).find("Files Scanned") != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    kill(pid, SIGINT);
-  });
-  if (run.status == 0) GTEST_SKIP() << "the scan finished before the interrupt arrived";
+  // Ctrl-C at the scan's first progress report, while the walk is in its first folder.
+  ScopedEnv interrupt("VELTRIX_CLI_INTERRUPT_AT", "scan");
+  const CliRun run = RunCli(scratch, {"-r", slow.folder()});
   EXPECT_EQ(run.status, 130);
   EXPECT_THAT(run.err, HasSubstr("Search aborted."));
+  // What was found before the interrupt is still printed: here, fewer files
+  // than the tree holds were collected, so the list is short or empty.
+  EXPECT_LT(std::count(run.out.begin(), run.out.end(), '\n'), 200);
 }
 
 TEST_F(Cli, EachExcludeTakesOneFolderAndTheRestAreSearched) {

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
 
 #include <string>
 
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/QtApplication.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
@@ -41,7 +43,8 @@ TEST(QtShell, PassesTheFolderAsOneArgumentAndStaysQuietOnSuccess) {
   QtShell shell(&dialogs);
   ASSERT_TRUE(shell.OpenFolder("/tmp/a folder; with $(odd) 'signs'/"));
   QTRY_COMPARE(QString::fromStdString(opener.Arguments()), "/tmp/a folder; with $(odd) 'signs'/\n");
-  QTest::qWait(50);
+  // The opener's end has been answered once the shell lets go of its process.
+  QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
   EXPECT_TRUE(dialogs.informations.empty());
 }
 

@@ -8,7 +8,7 @@
 #include "platform/Yielder.h"
 #include "results/ResultRow.h"
 #include "results/Step3Context.h"
-#include "results/Step3Surface.h"
+#include "support/RecordingStep3Surface.h"
 #include "scan/ScanTables.h"
 
 namespace veltrix::results::testing {

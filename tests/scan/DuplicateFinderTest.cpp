@@ -273,8 +273,9 @@ TEST_P(FindDuplicatesTest, SizesBeyondFourGigabytesAreExact) {
   EXPECT_THAT(Scan(kAccuracyLow), IsEmpty());
 }
 
-TEST_P(FindDuplicatesTest, FewFileDescriptorsStillFindEveryGroup) {
-  if (GetParam() != 1) GTEST_SKIP() << "runs once, with four threads";
+TEST(FindDuplicates, FewFileDescriptorsStillFindEveryGroup) {
+  veltrix::testing::TempTree tree;
+  ScanFixture fixture;
   for (int i = 0; i < 600; ++i) {
     const std::string folder = "d" + std::to_string(1000 + i) + "/";
     // A size of its own for every pair, so the pairs spread over the threads.
@@ -288,7 +289,7 @@ TEST_P(FindDuplicatesTest, FewFileDescriptorsStillFindEveryGroup) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
   // Four threads: each keeps folders open, and together they must stay
   // within the limit.
-  ScanRequest request = Request(kAccuracyExact);
+  ScanRequest request = RequestFor({tree.folder()}, kAccuracyExact);
   request.readingThreads = 4;
   fixture.Run(request);
   ::setrlimit(RLIMIT_NOFILE, &saved);

@@ -26,14 +26,18 @@
 #include <optional>
 #include <string>
 
+#include "actions/Journal.h"
 #include "actions/qt/FileActionDialogs.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindows.h"
 #include "formats/qt/FormatsDialog.h"
 #include "platform/Clock.h"
-#include "platform/ScriptedDialogs.h"
+#include "platform/posix/PosixFileOperations.h"
+#include "platform/posix/PosixTrash.h"
 #include "platform/qt/QtShell.h"
 #include "platform/qt/QtYielder.h"
+#include "settings/SettingsModel.h"
+#include "support/ScriptedDialogs.h"
 
 namespace {
 
@@ -223,7 +227,7 @@ bool CaptureStep3Extras(MainWindow& window, const QDir& folder) {
                     [&] { veltrix::actions::RunDeleteDialog(&window); }) &&
        ok;
   veltrix::platform::ScriptedDialogs refusals;
-  const veltrix::platform::NewNameValidator acceptAll = [](const std::string&) {
+  const veltrix::actions::NewNameValidator acceptAll = [](const std::string&) {
     return std::optional<std::string>();
   };
   ok = CaptureModal(window, folder, "rename.png", "rename-over-window.png",
@@ -245,7 +249,7 @@ bool CaptureDialogs(MainWindow& window, veltrix::platform::Shell& shell, const Q
   if (auto* settings = window.findChild<QWidget*>(QStringLiteral("frmSettings"))) {
     ok = SaveDialog(*settings, folder, "settings.png") && ok;
   }
-  veltrix::formats::FormatsDialog formats(window.settings(), &window);
+  veltrix::formats::FormatsDialog formats(window.settings().FormatDialogSelectionOnOpen(), &window);
   ok = SaveDialog(formats, folder, "formats.png") && ok;
   veltrix::app::AboutDialog about(shell, &window);
   ok = SaveDialog(about, folder, "about.png") && ok;
@@ -273,7 +277,11 @@ int main(int argc, char** argv) {
   veltrix::platform::QtShell shell;
   veltrix::platform::QtYielder yielder;
   veltrix::platform::SteadyClock clock;
-  MainWindow window({dialogs, shell, yielder, clock, QFile::encodeName(settingsFolder).toStdString()});
+  veltrix::platform::PosixFileOperations files;
+  veltrix::platform::PosixTrash trash;
+  const std::string settingsPath = QFile::encodeName(settingsFolder).toStdString();
+  veltrix::actions::Journal journal{settingsPath};
+  MainWindow window({dialogs, dialogs, shell, yielder, clock, files, trash, journal, settingsPath});
   window.show();
   Settle();
 

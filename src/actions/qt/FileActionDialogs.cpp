@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "actions/RenameFile.h"
+#include "platform/Dialogs.h"
 #include "paths/PathHelpers.h"
 #include "window/qt/HoverPictureLabel.h"
 #include "window/qt/PictureStore.h"
@@ -90,13 +91,13 @@ class DeleteDialog final : public QDialog {
     no_->setToolTip("No");
 
     connect(recycle, &HoverPictureLabel::clicked, this,
-            [this] { Choose(platform::DeleteMethod::Recycle); });
+            [this] { Choose(DeleteMethod::Recycle); });
     connect(recycleMark_, &HoverPictureLabel::clicked, this,
-            [this] { Choose(platform::DeleteMethod::Recycle); });
+            [this] { Choose(DeleteMethod::Recycle); });
     connect(remove, &HoverPictureLabel::clicked, this,
-            [this] { Choose(platform::DeleteMethod::Permanent); });
+            [this] { Choose(DeleteMethod::Permanent); });
     connect(deleteMark_, &HoverPictureLabel::clicked, this,
-            [this] { Choose(platform::DeleteMethod::Permanent); });
+            [this] { Choose(DeleteMethod::Permanent); });
     connect(yes_, &HoverPictureLabel::clicked, this, &QDialog::accept);
     connect(no_, &HoverPictureLabel::clicked, this, &QDialog::reject);
     OnBackgroundMouseMove(this, [this] {
@@ -105,7 +106,7 @@ class DeleteDialog final : public QDialog {
     });
   }
 
-  platform::DeleteMethod choice() const { return choice_; }
+  DeleteMethod choice() const { return choice_; }
 
  private:
   /// An option mark with its caption, as one line centred under its picture
@@ -126,14 +127,14 @@ class DeleteDialog final : public QDialog {
     caption.setGeometry(left + kMark.width() + kGap, kTop, captionWidth, kHeight);
   }
 
-  void Choose(platform::DeleteMethod method) {
+  void Choose(DeleteMethod method) {
     choice_ = method;
-    const bool recycle = method == platform::DeleteMethod::Recycle;
+    const bool recycle = method == DeleteMethod::Recycle;
     recycleMark_->SetPictures(Picture(recycle ? "imgOptionSelected" : "imgOptionEmpty"));
     deleteMark_->SetPictures(Picture(recycle ? "imgOptionEmpty" : "imgOptionSelected"));
   }
 
-  platform::DeleteMethod choice_ = platform::DeleteMethod::Recycle;
+  DeleteMethod choice_ = DeleteMethod::Recycle;
   HoverPictureLabel* recycleMark_;
   HoverPictureLabel* deleteMark_;
   HoverPictureLabel* yes_;
@@ -157,7 +158,7 @@ class RefusedCharacterFilter final : public QObject {
 class RenameDialog final : public QDialog {
  public:
   RenameDialog(QWidget* owner, std::string_view currentName,
-               const platform::NewNameValidator& validate, platform::Dialogs& dialogs)
+               const NewNameValidator& validate, platform::Dialogs& dialogs)
       : QDialog(owner),
         currentName_(currentName),
         shownName_(QString::fromStdString(paths::DisplayPath(currentName))),
@@ -209,7 +210,7 @@ class RenameDialog final : public QDialog {
 
   std::string currentName_;
   QString shownName_;
-  const platform::NewNameValidator& validate_;
+  const NewNameValidator& validate_;
   platform::Dialogs& dialogs_;
   QLineEdit* edit_;
   std::string accepted_;
@@ -217,14 +218,14 @@ class RenameDialog final : public QDialog {
 
 }  // namespace
 
-std::optional<platform::DeleteMethod> RunDeleteDialog(QWidget* owner) {
+std::optional<DeleteMethod> RunDeleteDialog(QWidget* owner) {
   DeleteDialog dialog(owner);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.choice();
 }
 
 std::optional<std::string> RunRenameDialog(QWidget* owner, std::string_view currentName,
-                                           const platform::NewNameValidator& validate,
+                                           const NewNameValidator& validate,
                                            platform::Dialogs& dialogs) {
   RenameDialog dialog(owner, currentName, validate, dialogs);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

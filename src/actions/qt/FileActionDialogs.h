@@ -7,21 +7,25 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Dialogs.h"
+#include "actions/ActionDialogs.h"
 
 class QWidget;
+
+namespace veltrix::platform {
+class Dialogs;
+}
 
 namespace veltrix::actions {
 
 /// frmDelete: opens with the recycle method chosen. The confirmed method, or
 /// nothing for No / the close box.
-std::optional<platform::DeleteMethod> RunDeleteDialog(QWidget* owner);
+std::optional<DeleteMethod> RunDeleteDialog(QWidget* owner);
 
 /// frmRename: prefilled with `currentName`; Yes runs `validate` and keeps the
 /// dialog open while it returns a message (shown through `dialogs`). The
 /// accepted text exactly as typed, or nothing for No / the close box.
 std::optional<std::string> RunRenameDialog(QWidget* owner, std::string_view currentName,
-                                           const platform::NewNameValidator& validate,
+                                           const NewNameValidator& validate,
                                            platform::Dialogs& dialogs);
 
 }  // namespace veltrix::actions

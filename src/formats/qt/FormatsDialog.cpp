@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "settings/SettingsModel.h"
 
 namespace veltrix::formats {
 namespace {
@@ -61,8 +60,8 @@ class OptionCaption : public QLabel {
 
 }  // namespace
 
-FormatsDialog::FormatsDialog(settings::SettingsModel& model, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), model_(model) {
+FormatsDialog::FormatsDialog(int initialIndex, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("frmFormats"));
   setWindowTitle(QStringLiteral("Select File Formats"));
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -103,8 +102,7 @@ FormatsDialog::FormatsDialog(settings::SettingsModel& model, QWidget* parent)
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  const int selection = model_.FormatDialogSelectionOnOpen();
-  const int index = CategoryAt(selection) != nullptr ? selection : kAllFiles;
+  const int index = CategoryAt(initialIndex) != nullptr ? initialIndex : kAllFiles;
   options_[static_cast<std::size_t>(index)]->setChecked(true);
 }
 
@@ -113,11 +111,6 @@ int FormatsDialog::SelectedIndex() const {
     if (options_[i]->isChecked()) return static_cast<int>(i);
   }
   return kAllFiles;
-}
-
-void FormatsDialog::accept() {
-  model_.AcceptFormatDialog(SelectedIndex());
-  QDialog::accept();
 }
 
 }  // namespace veltrix::formats

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,13 +22,8 @@ class QtDialogs final : public Dialogs {
   bool AskYesNo(std::string_view question) override;
   bool AskYesNoDefaultNo(std::string_view question) override;
   /// The chosen folder as the file system's bytes.
-  LastCopyAnswer AskKeepOneOfEach(std::string_view question) override;
-  bool ShowInformationOfferingUndo(std::string_view text) override;
   std::string BrowseForFolder(std::string_view title) override;
   std::string AskSaveFileName(std::string_view title, std::string_view filter) override;
-  std::optional<DeleteMethod> AskDeleteMethod() override;
-  std::optional<std::string> AskNewFileName(std::string_view currentName,
-                                            const NewNameValidator& validate) override;
 
  private:
   QWidget* owner_ = nullptr;

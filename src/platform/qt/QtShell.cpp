@@ -1,6 +1,7 @@
 #include "platform/qt/QtShell.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -18,7 +19,9 @@ std::string OpenFailureMessage(const std::string& shownTarget) {
 }
 
 bool QtShell::RunOpener(const std::string& target, const std::string& shownTarget) {
-  auto* process = new QProcess();
+  // Held by the application until its end is seen, so none is left behind at
+  // exit and a caller can tell when every opener has been answered.
+  auto* process = new QProcess(QCoreApplication::instance());
   process->setProgram(QStringLiteral("xdg-open"));
   process->setArguments({QFile::decodeName(QByteArray::fromStdString(target))});
   process->setProcessChannelMode(QProcess::ForwardedChannels);

@@ -94,7 +94,7 @@ TEST_F(KeyboardTest, AddScanFixSelectAndDeleteWithoutTheMouse) {
   EXPECT_FALSE(menu->isVisible());
   EXPECT_TRUE(grid->model()->index(1, 0).data(Qt::CheckStateRole) == Qt::Checked);
 
-  dialogs.deleteAnswers.push_back(platform::DeleteMethod::Permanent);
+  dialogs.deleteAnswers.push_back(actions::DeleteMethod::Permanent);
   dialogs.yesNoAnswers.push_back(true);
   QTest::keyClick(manage, Qt::Key_Space);
   ChooseWithKeys(*menu, "mnuDeleteSelectedFiles");
@@ -266,7 +266,7 @@ TEST(EnterAnswersYes, ThePictureButtonWithFocus) {
     yes->setFocus();
     QTest::keyClick(yes, Qt::Key_Return);
   });
-  EXPECT_EQ(actions::RunDeleteDialog(nullptr), platform::DeleteMethod::Recycle);
+  EXPECT_EQ(actions::RunDeleteDialog(nullptr), actions::DeleteMethod::Recycle);
 }
 
 }  // namespace

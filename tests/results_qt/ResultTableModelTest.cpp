@@ -14,6 +14,7 @@
 #include "results/Selection.h"
 #include "scan/ScanTables.h"
 #include "support/QtApplication.h"
+#include "support/RecordingStep3Surface.h"
 
 namespace veltrix::results {
 namespace {
@@ -52,7 +53,7 @@ class ResultTableModelTest : public ::testing::Test {
 };
 
 TEST_F(ResultTableModelTest, StaysConsistentThroughBuildToggleResolveAndClear) {
-  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
   QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
   const scan::DuplicateTable table = SmallTable();

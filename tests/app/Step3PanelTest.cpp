@@ -30,11 +30,11 @@
 #include "paths/Formatters.h"
 #include "actions/Journal.h"
 #include "platform/Clock.h"
-#include "platform/RecordingPlatform.h"
+#include "support/RecordingPlatform.h"
 #include "platform/posix/PosixFileOperations.h"
 #include "platform/posix/PosixTrash.h"
 #include "platform/qt/QtYielder.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "results/ResultRow.h"
 #include "results/qt/ElidingDelegate.h"
 #include "scan/DuplicateScanner.h"
@@ -60,7 +60,7 @@ class Step3PanelTest : public ::testing::Test {
   Step3PanelTest() {
     settingsModel.record.isCrashProtection = true;
     panel = std::make_unique<Step3Panel>(
-        Step3Panel::Services{dialogs, settingsModel, &status, nullptr, files, trash, shell, yielder, journal}, nullptr);
+        Step3Panel::Services{dialogs, dialogs, settingsModel, &status, nullptr, files, trash, shell, yielder, journal}, nullptr);
     panel->show();
   }
 
@@ -161,7 +161,7 @@ TEST_F(Step3PanelTest, ScanFixTrashClearAndExport) {
   ASSERT_TRUE(Model()->setData(Cell(2, ResultColumn::Check), Qt::Unchecked, Qt::CheckStateRole));
   EXPECT_EQ(status.text().toStdString(), Summary(5, size(70), 2, size(30)));
 
-  dialogs.deleteAnswers = {platform::DeleteMethod::Recycle};
+  dialogs.deleteAnswers = {actions::DeleteMethod::Recycle};
   Action("mnuDeleteSelectedFiles")->trigger();
   EXPECT_EQ(dialogs.informations, std::vector<std::string>{"File successfully deleted!"});
   EXPECT_EQ(testing::readFile(dataHome + "/Trash/files/one.txt"), std::string(10, 'A'));
@@ -207,7 +207,7 @@ TEST_F(Step3PanelTest, ResolvedFocusedRowGreysTheSingleFileEntriesOnlyForTheGrid
   QApplication::setActiveWindow(panel.get());
   Grid()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Grid()->hasFocus(); }));
-  dialogs.deleteAnswers = {platform::DeleteMethod::Permanent};
+  dialogs.deleteAnswers = {actions::DeleteMethod::Permanent};
   QTest::keyClick(Grid(), Qt::Key_Delete);
   ASSERT_EQ(dialogs.deleteDialogs, 1);
   ASSERT_TRUE(panel->Rows().at(1).managed);
@@ -372,7 +372,7 @@ TEST_F(Step3PanelTest, TheSummaryLineFollowsEveryCommandAtOnce) {
   ASSERT_NE(status.text().indexOf("Selected: 1 / 2"), -1) << status.text().toStdString();
 
   Focus(RowOf(b));
-  dialogs.deleteAnswers.push_back(platform::DeleteMethod::Permanent);
+  dialogs.deleteAnswers.push_back(actions::DeleteMethod::Permanent);
   Action("mnuDeleteFile")->trigger();
   ASSERT_FALSE(std::filesystem::exists(b));
   EXPECT_NE(status.text().indexOf("Selected: 0 / 2"), -1) << status.text().toStdString();
@@ -424,13 +424,13 @@ TEST_F(Step3PanelTest, LargestGroupsFirstIsKeptInTheSettingsFile) {
   testing::TempTree config;
   settings::SettingsStore kept(config.folder());
   {
-    Step3Panel first({dialogs, settingsModel, &status, nullptr, files, trash, shell, yielder, journal, &kept}, nullptr);
+    Step3Panel first({dialogs, dialogs, settingsModel, &status, nullptr, files, trash, shell, yielder, journal, &kept}, nullptr);
     QAction* entry = first.findChild<QAction*>("mnuLargestGroupsFirst");
     ASSERT_NE(entry, nullptr);
     entry->trigger();
   }
   EXPECT_EQ(testing::readFile(config.path("settings.ini")), "[Step3]\nLargestGroupsFirst=True\n");
-  Step3Panel second({dialogs, settingsModel, &status, nullptr, files, trash, shell, yielder, journal, &kept}, nullptr);
+  Step3Panel second({dialogs, dialogs, settingsModel, &status, nullptr, files, trash, shell, yielder, journal, &kept}, nullptr);
   EXPECT_TRUE(second.findChild<QAction*>("mnuLargestGroupsFirst")->isChecked());
 }
 
@@ -613,7 +613,7 @@ TEST_F(Step3PanelTest, ClearingEveryRowEmptiesThePreview) {
   auto* fileLine = panel->findChild<QPlainTextEdit*>("lblFile");
   EXPECT_FALSE(fileLine->toPlainText().isEmpty());
 
-  dialogs.deleteAnswers = {platform::DeleteMethod::Permanent};
+  dialogs.deleteAnswers = {actions::DeleteMethod::Permanent};
   dialogs.yesNoAnswers = {true};
   Action("mnuDeleteSelectedFiles")->trigger();
   Action("mnuClearResolved")->trigger();
@@ -636,7 +636,7 @@ TEST_F(Step3PanelTest, TrashThenUndoBringsEveryFileBackAsAnUnresolvedRow) {
   ASSERT_EQ(Checks(), (std::vector<bool>{false, true, true}));
 
   // The message after the batch offers Undo; the menu's entry does the same.
-  dialogs.deleteAnswers = {platform::DeleteMethod::Recycle};
+  dialogs.deleteAnswers = {actions::DeleteMethod::Recycle};
   dialogs.undoAnswers = {false};
   Action("mnuDeleteSelectedFiles")->trigger();
   EXPECT_EQ(dialogs.undoOffers, std::vector<std::string>{"File successfully deleted!"});
@@ -656,7 +656,7 @@ TEST_F(Step3PanelTest, TrashThenUndoBringsEveryFileBackAsAnUnresolvedRow) {
 
   // The restored rows act again: the trash takes them once more, then the
   // Undo button in the message brings them back at once.
-  dialogs.deleteAnswers = {platform::DeleteMethod::Recycle};
+  dialogs.deleteAnswers = {actions::DeleteMethod::Recycle};
   dialogs.undoAnswers = {true};
   Action("mnuDeleteSelectedFiles")->trigger();
   EXPECT_EQ(testing::readFile(b), "same");

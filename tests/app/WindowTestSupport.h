@@ -20,8 +20,8 @@
 #include "actions/Journal.h"
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
-#include "platform/RecordingPlatform.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/RecordingPlatform.h"
+#include "support/ScriptedDialogs.h"
 #include "platform/Yielder.h"
 #include "platform/posix/PosixFileOperations.h"
 #include "platform/posix/PosixTrash.h"
@@ -50,7 +50,7 @@ class WindowTest : public ::testing::Test {
   app::MainWindow& Window() {
     if (!window_) {
       window_ = std::make_unique<app::MainWindow>(
-          app::MainWindow::Services{dialogs, shell, yielder, clock, fileOperations, trash, journal, config.folder()});
+          app::MainWindow::Services{dialogs, dialogs, shell, yielder, clock, fileOperations, trash, journal, config.folder()});
     }
     return *window_;
   }

@@ -10,12 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/ActionDialogs.h"
 #include "platform/Dialogs.h"
 
 namespace veltrix::platform {
 
-class ScriptedDialogs final : public Dialogs {
+/// Answers both the platform's dialogs and the Step 3 commands' questions, so
+/// one object records every dialog in the order it opened.
+class ScriptedDialogs final : public Dialogs, public actions::ActionDialogs {
  public:
+  using DeleteMethod = actions::DeleteMethod;
+  using LastCopyAnswer = actions::LastCopyAnswer;
+  using NewNameValidator = actions::NewNameValidator;
+
   // The answers, taken from the front.
   std::deque<bool> yesNoAnswers;  // for AskYesNo and AskYesNoDefaultNo, in turn
   std::deque<std::string> folderAnswers;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/QtApplication.h"
 #include "window/qt/PictureStore.h"
 
@@ -45,7 +45,7 @@ TEST(DeleteDialogTest, OpensOnRecycleEvenAfterPermanentWasChosen) {
     EXPECT_TRUE(Shows(dialog, "imgRecycleBin", "imgOptionEmpty"));
     Click(dialog, "imgYes");
   });
-  EXPECT_EQ(RunDeleteDialog(nullptr), platform::DeleteMethod::Permanent);
+  EXPECT_EQ(RunDeleteDialog(nullptr), actions::DeleteMethod::Permanent);
 
   testing::WhenModalOpens("frmDelete", [&](QWidget& shown) {
     QWidget* dialog = &shown;
@@ -65,7 +65,7 @@ TEST(DeleteDialogTest, OpensOnRecycleEvenAfterPermanentWasChosen) {
     EXPECT_TRUE(Shows(dialog, "imgYes", "imgYesNormal"));
     Click(dialog, "imgYes");
   });
-  EXPECT_EQ(RunDeleteDialog(nullptr), platform::DeleteMethod::Recycle);
+  EXPECT_EQ(RunDeleteDialog(nullptr), actions::DeleteMethod::Recycle);
   EXPECT_TRUE(checked);
 
   testing::WhenModalOpens("frmDelete", [&](QWidget& dialog) { Click(&dialog, "imgNo"); });
@@ -75,7 +75,7 @@ TEST(DeleteDialogTest, OpensOnRecycleEvenAfterPermanentWasChosen) {
 TEST(RenameDialogTest, SwallowsTypedRefusedCharactersAndRefusesTheUnchangedName) {
   testing::EnsureQApplication();
   platform::ScriptedDialogs dialogs;
-  const platform::NewNameValidator refuseUnchanged = [](const std::string& typed) -> std::optional<std::string> {
+  const actions::NewNameValidator refuseUnchanged = [](const std::string& typed) -> std::optional<std::string> {
     if (typed == "photo") return std::string("Please enter a new file name!");
     return std::nullopt;
   };
@@ -107,7 +107,7 @@ TEST(RenameDialogTest, AnUnchangedNameThatIsNotUtf8KeepsItsBytes) {
   testing::EnsureQApplication();
   platform::ScriptedDialogs dialogs;
   std::string seen;
-  const platform::NewNameValidator record = [&](const std::string& typed) -> std::optional<std::string> {
+  const actions::NewNameValidator record = [&](const std::string& typed) -> std::optional<std::string> {
     seen = typed;
     return std::nullopt;
   };
