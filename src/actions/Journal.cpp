@@ -230,7 +230,7 @@ std::string TrimJournal(const std::string& text, std::size_t maxRuns, std::size_
 }
 
 Journal::Journal(std::string folder) : folder_(std::move(folder)) {}
-Journal::~Journal() = default;
+Journal::~Journal() { FlushResults(); }
 Journal::Journal(Journal&&) noexcept = default;
 Journal& Journal::operator=(Journal&&) noexcept = default;
 
@@ -287,7 +287,10 @@ std::string Journal::BeginRun(std::string_view front, std::string_view method, s
   return id;
 }
 
-void Journal::EndRun() { runHold_.reset(); }
+void Journal::EndRun() {
+  FlushResults();
+  runHold_.reset();
+}
 
 bool Journal::HoldForRecovery() {
   if (folder_.empty()) return false;
@@ -295,7 +298,10 @@ bool Journal::HoldForRecovery() {
   return recoveryHold_->held();
 }
 
-void Journal::ReleaseRecovery() { recoveryHold_.reset(); }
+void Journal::ReleaseRecovery() {
+  FlushResults();
+  recoveryHold_.reset();
+}
 
 void Journal::AddIntent(const IntentEntry& intent) {
   ordered_json entry = Line("intent");
@@ -316,11 +322,22 @@ void Journal::AddIntent(const IntentEntry& intent) {
 
 void Journal::CommitIntents() {
   if (queued_.empty()) return;
-  const std::string lines = std::move(queued_);
+  // The results of the acts before go out with these intents, in one write.
+  std::string lines = std::move(results_);
+  lines += queued_;
+  results_.clear();
   queued_.clear();
   if (!Ready()) return;
   if (platform::FsStatus written = file_->Append(lines); !written) return Fail(written.error());
   if (platform::FsStatus synced = file_->Sync(); !synced) Fail(synced.error());
+}
+
+void Journal::FlushResults() {
+  if (results_.empty()) return;
+  const std::string lines = std::move(results_);
+  results_.clear();
+  if (!Ready()) return;
+  if (platform::FsStatus written = file_->Append(lines); !written) Fail(written.error());
 }
 
 void Journal::AddResult(const ResultEntry& result) {
@@ -340,10 +357,12 @@ void Journal::AddResult(const ResultEntry& result) {
     entry["reason"] = result.reason;
   }
   if (!result.recovered.empty()) entry["recovered"] = result.recovered;
-  if (const platform::FsStatus written = file_->Append(entry.dump() + "\n"); !written) Fail(written.error());
+  results_ += entry.dump();
+  results_ += '\n';
 }
 
 std::optional<JournalContents> Journal::Read() {
+  FlushResults();
   if (!Ready()) return std::nullopt;
   const platform::FsResult<std::string> text = file_->Read();
   if (!text) return std::nullopt;

@@ -129,8 +129,13 @@ class Journal {
   /// Writes the queued intents in one append and makes them durable with one
   /// fdatasync: the acts they announce may then happen.
   void CommitIntents();
-  /// Writes one result line (durable with the next commit).
+  /// Queues one result line: results go out with the next intents, at the
+  /// end of the run, or before the journal is read (and are durable with the
+  /// next commit). An act whose result was lost in a crash is resolved at the
+  /// next start like any other.
   void AddResult(const ResultEntry& result);
+  /// Writes the queued results now.
+  void FlushResults();
   /// The journal as it is now; nothing when it can't be read.
   std::optional<JournalContents> Read();
 
@@ -148,6 +153,7 @@ class Journal {
   std::unique_ptr<platform::FileLock> runHold_;
   std::unique_ptr<platform::FileLock> recoveryHold_;
   std::string queued_;
+  std::string results_;
   bool failed_ = false;
   bool opened_ = false;
 };
