@@ -20,7 +20,7 @@ namespace veltrix::actions {
 namespace {
 
 /// Intents made durable together: one fdatasync for this many acts.
-constexpr std::size_t kIntentsPerCommit = 256;
+constexpr std::size_t kIntentsPerCommit = 1024;
 /// Last copies named in the question.
 constexpr std::size_t kNamedLastCopies = 5;
 
