@@ -504,7 +504,7 @@ TEST(CliActions, ReflinkOnBtrfsSharesTheExtents) {
   EXPECT_EQ(FirstExtent(mount + "/a.bin"), FirstExtent(mount + "/b.bin"));
   EXPECT_EQ(readFile(mount + "/b.bin"), content);
   EXPECT_EQ(LogEntries().back()["action"], "reflink");
-  std::system(("umount " + mount + quiet).c_str());
+  if (std::system(("umount " + mount + quiet).c_str()) != 0) ADD_FAILURE() << "umount " << mount;
 }
 
 // ---- Ctrl-C ----

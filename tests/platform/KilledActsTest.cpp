@@ -190,7 +190,9 @@ TEST_P(KilledActsTest, TheNextStartLeavesNoPrivateNameAndLosesNoFile) {
           EXPECT_EQ(fs::equivalent(Source(i), Keeper(i)), done) << i;
           break;
       }
-      if (atSource && GetParam() != Method::Hardlink) EXPECT_EQ(testing::readFile(Source(i)), Content(i)) << i;
+      if (atSource && GetParam() != Method::Hardlink) {
+        EXPECT_EQ(testing::readFile(Source(i)), Content(i)) << i;
+      }
     }
     if (GetParam() == Method::Trash) {
       std::size_t trashed = 0;

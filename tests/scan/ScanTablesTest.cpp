@@ -7,16 +7,18 @@ namespace {
 
 int Sign(int value) { return (value > 0) - (value < 0); }
 
+FilePath Path(std::string_view folder, std::string_view name) { return {folder, name, UINT32_MAX, {}}; }
+
 TEST(FilePath, OrderIsThatOfTheJoinedPaths) {
   const struct {
     FilePath a, b;
   } cases[] = {
-      {{"/a/", "x"}, {"/a/b/", "c"}},  // "/a/x" > "/a/b/c" though "/a/" < "/a/b/"
-      {{"/a/", "b"}, {"/a/", "c"}},
-      {{"/a/", "bc"}, {"/a/b", "c"}},
-      {{"/a/", "b"}, {"/a/", "b"}},
-      {{"/z/", ""}, {"/a/", "zzz"}},
-      {{"/a/", "\xE9"}, {"/a/", "e"}},  // bytes compare unsigned
+      {Path("/a/", "x"), Path("/a/b/", "c")},  // "/a/x" > "/a/b/c" though "/a/" < "/a/b/"
+      {Path("/a/", "b"), Path("/a/", "c")},
+      {Path("/a/", "bc"), Path("/a/b", "c")},
+      {Path("/a/", "b"), Path("/a/", "b")},
+      {Path("/z/", ""), Path("/a/", "zzz")},
+      {Path("/a/", "\xE9"), Path("/a/", "e")},  // bytes compare unsigned
   };
   for (const auto& c : cases) {
     const std::string a = c.a.Joined(), b = c.b.Joined();

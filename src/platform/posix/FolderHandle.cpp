@@ -39,17 +39,17 @@ FolderHandle Checked(int fd, FileIdentity expected) {
   return FolderHandle(std::move(owned), found);
 }
 
-/// The kernel's openat2 confined below `folder` with no link anywhere, or
-/// ENOSYS where the kernel (or a seccomp filter) lacks it.
-int OpenBeneathByKernel(int folder, const std::string& relative) {
+}  // namespace
+
+int OpenConfined(int folder, const char* relative, int flags) {
 #ifdef SYS_openat2
   static std::atomic<bool> unavailable{false};
   if (!unavailable.load(std::memory_order_relaxed)) {
     open_how how{};
-    how.flags = static_cast<std::uint64_t>(kFolderFlags | O_NOFOLLOW);
+    how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     for (int attempt = 0; attempt < 8; ++attempt) {
-      const long fd = ::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how);
+      const long fd = ::syscall(SYS_openat2, folder, relative, &how, sizeof how);
       if (fd >= 0) return static_cast<int>(fd);
       if (errno == EAGAIN || errno == EINTR) continue;  // a rename raced the lookup
       if (errno != ENOSYS && errno != EPERM) return -1;
@@ -63,7 +63,6 @@ int OpenBeneathByKernel(int folder, const std::string& relative) {
   return -1;
 }
 
-}  // namespace
 
 FileStamp StampOf(const struct stat& st) {
   return {IdentityOf(st), static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim),
@@ -118,7 +117,7 @@ FolderHandle FolderHandle::OpenBeneath(std::string_view relative, FileIdentity e
     start = slash + 1;
   }
   const std::string path(relative);
-  const int fd = OpenBeneathByKernel(this->fd(), path);
+  const int fd = OpenConfined(this->fd(), path.c_str(), kFolderFlags);
   if (fd >= 0 || errno != ENOSYS) return Checked(fd, expected);
 
   FolderHandle current;

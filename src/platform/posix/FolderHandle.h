@@ -52,6 +52,11 @@ class FolderHandle {
 /// with errno set when there is nothing of that name.
 std::optional<struct stat> StatAt(int folder, std::string_view name);
 
+/// The kernel's openat2 of `relative` confined below `folder`, with no link
+/// at any step; -1 with errno set, ENOSYS where the kernel (or a seccomp
+/// filter) lacks it.
+int OpenConfined(int folder, const char* relative, int flags);
+
 /// True when `name` is one bare file name: not empty, no "/", not "." or "..".
 bool IsBareName(std::string_view name);
 

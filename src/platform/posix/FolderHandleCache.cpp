@@ -68,30 +68,6 @@ bool AllBareNames(std::string_view relative) {
   return true;
 }
 
-/// openat2 confined below `folder` with no link anywhere; ENOSYS where the
-/// kernel (or a seccomp filter) lacks it.
-int OpenConfined(int folder, const char* relative, int flags) {
-#ifdef SYS_openat2
-  static std::atomic<bool> unavailable{false};
-  if (!unavailable.load(std::memory_order_relaxed)) {
-    open_how how{};
-    how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW);
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-      const long fd = ::syscall(SYS_openat2, folder, relative, &how, sizeof how);
-      if (fd >= 0) return static_cast<int>(fd);
-      if (errno == EAGAIN || errno == EINTR) continue;  // a rename raced the lookup
-      if (errno != ENOSYS && errno != EPERM) return -1;
-      break;
-    }
-    if (errno == ENOSYS || errno == EPERM) unavailable.store(true, std::memory_order_relaxed);
-    if (errno == EAGAIN || errno == EINTR) return -1;
-  }
-#endif
-  errno = ENOSYS;
-  return -1;
-}
-
 }  // namespace
 
 std::size_t FolderHandleCache::DefaultCapacity() {
