@@ -1,10 +1,7 @@
 #include "actions/Executor.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -14,7 +11,7 @@
 #include "platform/FileOperations.h"
 #include "platform/Trash.h"
 #include "platform/Yielder.h"
-#include "platform/posix/FolderHandle.h"
+#include "platform/posix/NamedPaths.h"
 
 namespace veltrix::actions {
 namespace {
@@ -77,29 +74,6 @@ class DryRunNames final : public platform::FileOperations {
   platform::FileOperations& real_;
   std::set<std::string> taken_;
 };
-
-/// Creates the sub-folders `relative` ("a/b/" or "") below `top`, each by a
-/// bare name relative to its parent, never through a link; `top` itself is
-/// created as named.
-platform::FsStatus CreateFolders(const std::string& top, std::string_view relative) {
-  std::error_code ignored;
-  std::filesystem::create_directories(top, ignored);
-  platform::FolderHandle folder = platform::FolderHandle::OpenNamed(top);
-  if (!folder.valid()) return platform::FsError::System(errno, "creating the folder", top);
-  std::string reached = top;
-  while (!relative.empty()) {
-    const std::size_t slash = relative.find('/');
-    const std::string name(relative.substr(0, slash));
-    relative.remove_prefix(slash == std::string_view::npos ? relative.size() : slash + 1);
-    reached += name + "/";
-    if (::mkdirat(folder.fd(), name.c_str(), 0777) != 0 && errno != EEXIST) {
-      return platform::FsError::System(errno, "creating the folder", reached);
-    }
-    folder = folder.OpenChild(name);
-    if (!folder.valid()) return platform::FsError::System(errno, "creating the folder", reached);
-  }
-  return {};
-}
 
 /// A step on its way: its intent is in the journal's queue; once the queue
 /// is durable, `act` runs and fills in the result. A step without `act` was
@@ -343,7 +317,10 @@ class PlanRun {
     }
     if (request_.method == ResolveMethod::Move) {
       platform::FsStatus folders = {};
-      if (!options_.dryRun) folders = CreateFolders(request_.moveTo, paths::GetFolderPart(planned.moveRelative));
+      if (!options_.dryRun) {
+        const auto made = platform::MakeFolders(request_.moveTo, paths::GetFolderPart(planned.moveRelative));
+        if (!made) folders = made.error();
+      }
       if (!folders) {
         step.result = FromError(planned.file.path, folders.error(), request_.fromList);
         return step;

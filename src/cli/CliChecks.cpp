@@ -1,18 +1,11 @@
 #include "cli/CliChecks.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "paths/PathHelpers.h"
-#include "platform/posix/FileDescriptor.h"
-#include "platform/posix/FileWriting.h"
+#include "platform/posix/NamedPaths.h"
 
 namespace veltrix::cli {
 namespace {
@@ -28,15 +21,12 @@ std::string Shown(const std::string& path) { return paths::DisplayPath(WithoutSl
 /// by identity, so another name of the same folder (a link, a bind mount)
 /// counts as the same.
 bool FolderCovers(const std::string& outer, const std::string& inner) {
-  struct stat outerInfo {};
-  if (::stat(outer.c_str(), &outerInfo) != 0) return false;
+  const std::optional<platform::FileIdentity> outerIdentity = platform::IdentityOfNamed(outer);
+  if (!outerIdentity) return false;
   std::filesystem::path at = CanonicalFolder(inner);
   if (at.empty()) return false;
   for (;;) {
-    struct stat info {};
-    if (::stat(at.c_str(), &info) == 0 && info.st_dev == outerInfo.st_dev && info.st_ino == outerInfo.st_ino) {
-      return true;
-    }
+    if (platform::IdentityOfNamed(at.string()) == outerIdentity) return true;
     if (at == at.root_path() || !at.has_parent_path()) return false;
     at = at.parent_path();
   }
@@ -78,21 +68,10 @@ std::string CheckMoveTarget(const CliOptions& options) {
     }
   }
   // The folder must exist or be creatable below its nearest existing folder.
-  std::filesystem::path existing = target;
-  struct stat info {};
-  while (::stat(existing.c_str(), &info) != 0) {
-    if (errno != ENOENT || existing == existing.root_path()) {
-      return "--move-to: cannot create " + Shown(options.resolve->moveTo) + ": " + std::strerror(errno);
-    }
-    existing = existing.parent_path();
-  }
-  if (!S_ISDIR(info.st_mode)) {
-    return "--move-to: cannot create " + Shown(options.resolve->moveTo) + ": " + Shown(existing.string()) +
-           " is not a folder";
-  }
-  if (::access(existing.c_str(), W_OK | X_OK) != 0) {
-    return "--move-to: cannot " + std::string(existing == target ? "write into " : "create ") +
-           Shown(options.resolve->moveTo) + ": " + std::strerror(errno);
+  if (const platform::FsStatus made = platform::CheckFolderCanBeMade(target); !made) {
+    const platform::FsError& error = made.error();
+    return "--move-to: cannot create " + Shown(options.resolve->moveTo) + ": " +
+           (error.code != 0 ? error.SystemText() : Shown(error.path) + " " + error.doing);
   }
   return {};
 }
@@ -102,26 +81,10 @@ std::string CheckMoveTarget(const CliOptions& options) {
 /// is known before the scan.
 std::string CheckOutput(const std::string& target) {
   if (target.empty() || target == "-") return {};
-  struct stat info {};
-  if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return S_ISDIR(info.st_mode) ? "cannot write " + Shown(target) + ": " + std::strerror(EISDIR) : std::string();
+  if (const platform::FsStatus writable = platform::CheckCanWriteBeside(target); !writable) {
+    return "cannot write " + Shown(target) + ": " + writable.error().SystemText();
   }
-  std::string resolved = target;
-  char real[PATH_MAX];
-  if (::realpath(target.c_str(), real) != nullptr) resolved = real;
-  const std::size_t slash = resolved.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : resolved.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
-  platform::FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  std::string tempName;
-  if (folderFd.valid()) {
-    const platform::FileDescriptor temp = platform::CreateTemporaryAt(folderFd.get(), name, 0600, tempName);
-    if (temp.valid()) {
-      ::unlinkat(folderFd.get(), tempName.c_str(), 0);
-      return {};
-    }
-  }
-  return "cannot write " + Shown(target) + ": " + std::strerror(errno);
+  return {};
 }
 
 }  // namespace
@@ -132,8 +95,8 @@ std::string CanonicalFolder(const std::string& path) {
   if (ec) return {};
   std::filesystem::path missing;
   for (;;) {
-    char real[PATH_MAX];
-    if (::realpath(absolute.c_str(), real) != nullptr) {
+    const std::string real = platform::ResolvedPath(absolute.string());
+    if (!real.empty()) {
       std::filesystem::path result = missing.empty() ? std::filesystem::path(real) : std::filesystem::path(real) / missing;
       return WithoutSlash(result.lexically_normal().string());
     }
