@@ -10,7 +10,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   qt6-gtk-platformtheme fonts-dejavu-core xdg-utils
-  libxxhash-dev libcli11-dev libfmt-dev nlohmann-json3-dev
+  libxxhash-dev libsqlite3-dev libcli11-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   btrfs-progs
   dpkg-dev file help2man man-db appstream desktop-file-utils lintian fish

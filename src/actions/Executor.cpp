@@ -196,7 +196,7 @@ class PlanRun {
         tools_(tools),
         observer_(observer),
         names_(tools.files),
-        checker_(tools.files, options.match, [&observer] { return observer.KeepGoing(); }),
+        checker_(tools.files, [&observer] { return observer.KeepGoing(); }),
         total_(CountSteps(plan)) {}
 
   RunSummary Run() {
@@ -258,7 +258,7 @@ class PlanRun {
         if (!observer_.KeepGoing()) return std::nullopt;
         observer_.OnStepBegin(index++, total_, file);
         if (file.skip) continue;
-        if (checker_.Check(members, i).stay != StayReason::LastCopy) continue;
+        if (checker_.Check(members, i, group.match).stay != StayReason::LastCopy) continue;
         ++findings.files;
         if (findings.firstPaths.size() < kNamedLastCopies) findings.firstPaths.push_back(file.file.path);
         if (!groupCounted) ++findings.groups;
@@ -283,7 +283,7 @@ class PlanRun {
     if (planned.skip) return stay(*planned.skip);
 
     std::optional<std::size_t> keeper;
-    const RemovalVerdict verdict = checker_.Check(MembersOf(group), i);
+    const RemovalVerdict verdict = checker_.Check(MembersOf(group), i, group.match);
     if (verdict.stay) {
       const bool lastCopy = *verdict.stay == StayReason::LastCopy;
       if (lastCopy && answer_ == LastCopyAnswer::KeepOneOfEach) {

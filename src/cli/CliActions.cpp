@@ -229,7 +229,7 @@ void RecoverFirst(actions::Journal& journal) {
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-int Resolve(const CliOptions& options, const std::vector<actions::ResolveGroup>& groups, actions::MatchKind match,
+int Resolve(const CliOptions& options, const std::vector<actions::ResolveGroup>& groups,
             CliProgress& progress, const std::atomic<bool>& stop) {
   const actions::ResolveRequest& request = *options.resolve;
   std::vector<actions::GroupPlan> plan = actions::PlanResolution(groups, request);
@@ -245,7 +245,6 @@ int Resolve(const CliOptions& options, const std::vector<actions::ResolveGroup>&
   actions::ExecuteOptions execute;
   execute.dryRun = options.dryRun;
   execute.force = options.force;
-  execute.match = match;
   execute.lastCopies =
       options.allowLastCopy ? actions::LastCopyAnswer::RemoveAll : actions::LastCopyAnswer::KeepOneOfEach;
   execute.front = "veltrix-cli";
@@ -329,7 +328,7 @@ int RunJournalCommand(const CliOptions& options, CliProgress& progress, const st
 }
 
 int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& duplicates,
-                         const scan::ScanOutcome& outcome, CliProgress& progress, const std::atomic<bool>& stop) {
+                         CliProgress& progress, const std::atomic<bool>& stop) {
   std::vector<actions::ResolveGroup> groups;
   int current = -1;
   for (const results::ResultRow& row : DuplicateRows(duplicates, options.request.searchFolders)) {
@@ -337,10 +336,9 @@ int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& 
       groups.emplace_back();
       current = row.group;
     }
-    groups.back().push_back({row.fullPath, row.record});
+    groups.back().push_back({row.fullPath, row.record, row.match});
   }
-  const auto match = outcome.accuracy == scan::kAccuracyExact ? actions::MatchKind::Exact : actions::MatchKind::Sampled;
-  return Resolve(options, groups, match, progress, stop);
+  return Resolve(options, groups, progress, stop);
 }
 
 int ResolveListedGroups(const CliOptions& options, CliProgress& progress, const std::atomic<bool>& stop) {
@@ -361,7 +359,8 @@ int ResolveListedGroups(const CliOptions& options, CliProgress& progress, const 
     return 0;
   }
   // A list carries no scan record: each file is looked at now, and a group's
-  // members are compared byte for byte before anything goes.
+  // members are compared byte for byte before anything goes, whatever match
+  // the list claims.
   std::vector<actions::ResolveGroup> groups;
   for (const std::vector<std::string>& paths : list.groups) {
     actions::ResolveGroup& group = groups.emplace_back();
@@ -369,7 +368,7 @@ int ResolveListedGroups(const CliOptions& options, CliProgress& progress, const 
       group.push_back({path, platform::RecordNow(path).value_or(platform::ScanRecord{})});
     }
   }
-  return Resolve(options, groups, actions::MatchKind::Sampled, progress, stop);
+  return Resolve(options, groups, progress, stop);
 }
 
 }  // namespace veltrix::cli

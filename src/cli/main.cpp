@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "cache/ContentStore.h"
 #include "cli/CliActions.h"
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   if (options.journalCommand != cli::CliOptions::JournalCommand::None) {
     return cli::RunJournalCommand(options, progress, g_stopActions);
   }
+  if (options.cacheStats) return cli::PrintCacheFigures();
   if (options.resolve && !options.fromList.empty()) {
     return cli::ResolveListedGroups(options, progress, g_stopActions);
   }
@@ -65,10 +67,14 @@ int main(int argc, char** argv) {
   platform::SteadyClock clock;
 
   const auto stages = options.walkOnly ? scan::ScanStages::WalkOnly : scan::ScanStages::WalkAndCompare;
-  const scan::ScanOutcome outcome = scanner.RunScan(options.request, progress, yielder, clock, stages);
+  scan::ScanRequest request = options.request;
+  std::optional<cache::ContentStore> contentCache;
+  if (options.useCache && !options.walkOnly) request.cache = &contentCache.emplace(cache::ContentStore::DefaultPath());
+  const scan::ScanOutcome outcome = scanner.RunScan(request, progress, yielder, clock, stages);
   progress.Finish();
   if (!options.quiet) {
     progress.ReportUnreadable();
+    progress.ReportWarnings();
     if (outcome.walkEnd == scan::WalkEnd::MaxResults) {
       std::fprintf(stderr, "veltrix-cli: warning: stopped collecting at %zu files (--max-results)\n",
                    scanner.files().size());
@@ -84,7 +90,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "Search aborted.\n");
       return 130;
     }
-    return cli::ResolveScannedGroups(options, scanner.duplicates(), outcome, progress, g_stopActions);
+    return cli::ResolveScannedGroups(options, scanner.duplicates(), progress, g_stopActions);
   }
 
   int status = 0;
