@@ -315,7 +315,7 @@ void ContentStore::Save(const scan::FileTable& table) {
   for (const Recorded& record : recorded_) {
     // The racy-clean rule: a file changed shortly before it was read may
     // change again unseen, so its digests are not kept.
-    if (!scan::SettledBeforeRead(table.Stamp(record.index), record.readStartNs)) continue;
+    if (!scan::SettledBeforeRead(table.Stamp(record.index), record.readStartNs, limits_.settledNs)) continue;
     byFolder[table.FolderOf(record.index)].push_back(&record);
   }
   const auto refreshDue = [&](std::int64_t day) { return day + kRefreshDays <= today; };

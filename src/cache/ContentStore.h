@@ -28,6 +28,7 @@ struct StoreLimits {
   std::int64_t maxBytes = 500LL << 20;  // the oldest folders go first beyond this
   int keepDays = 90;                    // entries of files not seen for longer are dropped
   int busyMilliseconds = 5000;          // how long another scan's write is waited for
+  std::int64_t settledNs = scan::kSettledNs;  // the racy-clean margin (tests of a fresh tree lower it)
 };
 
 /// What the cache holds, for --cache-stats.

@@ -11,8 +11,8 @@ void ContentDigests::Merge(const ContentDigests& other) {
   if (!whole) whole = other.whole;
 }
 
-bool SettledBeforeRead(const platform::FileStamp& stamp, std::int64_t readStartNs) {
-  return std::max(stamp.mtimeNs, stamp.ctimeNs) < readStartNs - kSettledNs;
+bool SettledBeforeRead(const platform::FileStamp& stamp, std::int64_t readStartNs, std::int64_t marginNs) {
+  return std::max(stamp.mtimeNs, stamp.ctimeNs) < readStartNs - marginNs;
 }
 
 namespace {

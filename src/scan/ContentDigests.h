@@ -38,7 +38,8 @@ struct ContentDigests {
 /// bytes were read: a write later in the same clock tick would change neither
 /// time, and the kept digest would no longer be the file's.
 inline constexpr std::int64_t kSettledNs = 2'000'000'000;
-bool SettledBeforeRead(const platform::FileStamp& stamp, std::int64_t readStartNs);
+bool SettledBeforeRead(const platform::FileStamp& stamp, std::int64_t readStartNs,
+                       std::int64_t marginNs = kSettledNs);
 
 enum class DigestLevel { Head, Tail, Whole };
 
