@@ -248,6 +248,25 @@ TEST_F(ContentStoreTest, ForgetEmptiesIt) {
   EXPECT_EQ(Scan(tree.folder(), &store)->outcome.cache.hits, 0);
 }
 
+TEST_F(ContentStoreTest, StaysBelowItsCapOldestFoldersFirst) {
+  {
+    ContentStore store(CachePath(), FreshTreeLimits());
+    Scan(tree.folder(), &store);
+  }
+  StoreLimits tight = FreshTreeLimits();
+  tight.maxBytes = 1;  // below any database: every folder has to go
+  {
+    ContentStore store(CachePath(), tight);
+    const auto scanned = Scan(tree.folder(), &store);
+    EXPECT_THAT(Groups(scanned->fixture.scanner.duplicates()), SizeIs(1));
+    EXPECT_THAT(scanned->fixture.observer.warnings, IsEmpty());
+  }
+  std::string error;
+  const auto figures = ContentStore::ReadFigures(CachePath(), error);
+  ASSERT_TRUE(figures) << error;
+  EXPECT_EQ(figures->folders, 0);
+}
+
 TEST(FolderEntries, RoundTripsAndRefusesWhatItDidNotWrite) {
   FileEntry a{"a", 1, 2, 3, 4, 5, {}};
   a.digests.whole = scan::Digest128{7, 8};
