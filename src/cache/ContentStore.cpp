@@ -167,7 +167,7 @@ class Database {
     const std::int64_t version = Pragma("PRAGMA user_version");
     const std::int64_t tables = Pragma("SELECT count(*) FROM sqlite_schema");
     if (application == kApplicationId && version == kSchemaVersion) {
-      Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+      Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=1073741824");
       return;
     }
     if (application != 0 || version != 0 || tables != 0) {
@@ -178,7 +178,7 @@ class Database {
       throw error;
     }
     Exec("PRAGMA auto_vacuum=INCREMENTAL");
-    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=1073741824");
     Exec("BEGIN IMMEDIATE");
     try {
       if (Pragma("SELECT count(*) FROM sqlite_schema") == 0) {
@@ -253,54 +253,88 @@ bool ContentStore::Open() {
 bool ContentStore::Load(const scan::FileTable& table, const std::vector<std::size_t>& candidates,
                         const std::function<std::string(std::uint32_t folder)>& volumeOf) {
   folders_.clear();
+  volumes_.clear();
   found_.clear();
+  slotOf_.assign(table.size(), kNoSlot);
   recorded_.clear();
+  today_ = Today();
   counts_ = {};
   if (!Open()) return false;
-  std::unordered_map<std::uint32_t, std::vector<std::size_t>> byFolder;
-  for (std::size_t index : candidates) byFolder[table.FolderOf(index)].push_back(index);
-  try {
-    Statement select(db_->get(), "SELECT volume, seen, entries FROM folders WHERE path = ?");
-    for (auto& [folder, indexes] : byFolder) {
-      LoadedFolder& loaded = folders_[folder];
-      loaded.path = std::string(table.Folder(folder).path);
-      loaded.volume = volumeOf(folder);
+  // The rows are read by ranges of path, one range per search folder: one
+  // pass over the rows below it, however many folders it holds, and none
+  // over the rows of other trees the cache keeps.
+  std::unordered_map<std::string_view, std::uint32_t> wanted;
+  std::vector<std::string_view> roots;
+  for (std::size_t index : candidates) {
+    const std::uint32_t folder = table.FolderOf(index);
+    auto [at, added] = folders_.try_emplace(folder);
+    LoadedFolder& loaded = at->second;
+    if (added) {
+      loaded.path = table.Folder(folder).path;
+      const std::string volume = volumeOf(folder);
+      loaded.volume = *volumes_.insert(volume).first;
       loaded.seenDay = -1;
-      select.Bind(1, loaded.path, true);
-      if (select.Step()) {
-        loaded.seenDay = select.Int(1);
-        loaded.volumeMatches = select.Bytes(0) == loaded.volume;
+      wanted.emplace(loaded.path, folder);
+      roots.push_back(table.Folder(table.Folder(folder).root).path);
+    }
+    loaded.candidates.push_back(index);
+  }
+  std::sort(roots.begin(), roots.end());
+  std::vector<std::string_view> ranges;  // a search folder inside another is read with it
+  for (std::string_view root : roots) {
+    if (ranges.empty() || !root.starts_with(ranges.back())) ranges.push_back(root);
+  }
+  try {
+    Statement select(db_->get(), "SELECT path, volume, seen, entries FROM folders WHERE path >= ? AND path < ?");
+    for (std::string_view root : ranges) {
+      // Every path that begins with `root` (which ends in "/") sorts before
+      // `root` with its last byte raised.
+      std::string end(root);
+      end.back() = static_cast<char>(end.back() + 1);
+      select.Bind(1, root, true).Bind(2, end, true);
+      while (select.Step()) {
+        const auto at = wanted.find(select.Bytes(0));
+        if (at == wanted.end()) continue;
+        LoadedFolder& loaded = folders_[at->second];
+        loaded.seenDay = select.Int(2);
+        loaded.volumeMatches = select.Bytes(1) == loaded.volume;
         // A blob this program did not write is as good as no entries.
-        if (loaded.volumeMatches) loaded.entries = UnpackEntries(select.Bytes(2)).value_or(std::vector<FileEntry>{});
+        if (loaded.volumeMatches) {
+          loaded.blob = select.Bytes(3);
+          loaded.entries = UnpackEntries(loaded.blob).value_or(std::vector<FileEntry>{});
+        }
       }
       select.Reset();
-      for (std::size_t index : indexes) {
+    }
+    found_.reserve(candidates.size());
+    for (auto& [folder, loaded] : folders_) {
+      for (std::size_t index : loaded.candidates) {
         const FileEntry* entry = FindEntry(loaded.entries, table.Path(index).name);
         const platform::FileStamp stamp = table.Stamp(index);
         if (entry != nullptr && entry->inode == stamp.id.inode && entry->size == stamp.size &&
             entry->mtimeNs == stamp.mtimeNs && entry->ctimeNs == stamp.ctimeNs && !entry->digests.empty()) {
-          found_.emplace_back(index, entry->digests);
+          slotOf_[index] = static_cast<std::uint32_t>(found_.size());
+          found_.push_back(entry->digests);
           loaded.matched.push_back(index);
+          loaded.entryRefreshDue = loaded.entryRefreshDue || entry->seenDay + kRefreshDays <= today_;
         }
       }
     }
   } catch (const std::exception& error) {
     folders_.clear();
     found_.clear();
+    slotOf_.clear();
     Warn(fmt::format("The content cache {} can't be read ({}). The scan goes on without it.", path_, Reason(error)));
     db_.reset();
     return false;
   }
-  std::sort(found_.begin(), found_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   counts_.hits = static_cast<std::int64_t>(found_.size());
   counts_.misses = static_cast<std::int64_t>(candidates.size()) - counts_.hits;
   return true;
 }
 
 const scan::ContentDigests* ContentStore::Find(std::size_t index) const {
-  const auto at = std::lower_bound(found_.begin(), found_.end(), index,
-                                   [](const auto& entry, std::size_t i) { return entry.first < i; });
-  return at != found_.end() && at->first == index ? &at->second : nullptr;
+  return index < slotOf_.size() && slotOf_[index] != kNoSlot ? &found_[slotOf_[index]] : nullptr;
 }
 
 void ContentStore::Record(std::size_t index, const scan::ContentDigests& digests, std::int64_t readStartNs) {
@@ -310,7 +344,7 @@ void ContentStore::Record(std::size_t index, const scan::ContentDigests& digests
 
 void ContentStore::Save(const scan::FileTable& table) {
   if (!db_) return;
-  const std::int64_t today = Today();
+  const std::int64_t today = today_;
   std::unordered_map<std::uint32_t, std::vector<const Recorded*>> byFolder;
   for (const Recorded& record : recorded_) {
     // The racy-clean rule: a file changed shortly before it was read may
@@ -330,12 +364,7 @@ void ContentStore::Save(const scan::FileTable& table) {
       for (auto& [folder, loaded] : folders_) {
         const auto records = byFolder.find(folder);
         const bool anyRecord = records != byFolder.end();
-        bool staleEntry = false;
-        for (std::size_t index : loaded.matched) {
-          const FileEntry* entry = FindEntry(loaded.entries, table.Path(index).name);
-          staleEntry = staleEntry || (entry != nullptr && refreshDue(entry->seenDay));
-        }
-        if (!anyRecord && !staleEntry) {
+        if (!anyRecord && !loaded.entryRefreshDue) {
           if (loaded.seenDay >= 0 && refreshDue(loaded.seenDay)) {
             touch.Bind(1, today).Bind(2, loaded.path, true).Run();
           }
@@ -360,7 +389,7 @@ void ContentStore::Save(const scan::FileTable& table) {
             FileEntry* entry = entryFor(name);
             const bool same = entry != nullptr && entry->inode == stamp.id.inode && entry->size == stamp.size &&
                               entry->mtimeNs == stamp.mtimeNs && entry->ctimeNs == stamp.ctimeNs;
-            FileEntry fresh{std::string(name), stamp.id.inode, stamp.size, stamp.mtimeNs, stamp.ctimeNs,
+            FileEntry fresh{name, stamp.id.inode, stamp.size, stamp.mtimeNs, stamp.ctimeNs,
                             static_cast<std::uint32_t>(today), record->digests};
             if (same) fresh.digests.Merge(entry->digests);
             if (entry != nullptr) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -69,12 +70,15 @@ class ContentStore final : public scan::ContentCache {
 
  private:
   struct LoadedFolder {
-    std::string path;
-    std::string volume;
+    std::string_view path;     // the table's
+    std::string_view volume;   // one of volumes_
     std::int64_t seenDay = 0;  // of the row; -1 when there was none
     bool volumeMatches = false;
+    std::string blob;               // the row's entries, which `entries` view
     std::vector<FileEntry> entries;
-    std::vector<std::size_t> matched;  // table indexes whose entries were valid
+    std::vector<std::size_t> candidates;  // table indexes about to be compared
+    std::vector<std::size_t> matched;     // those whose entries were valid
+    bool entryRefreshDue = false;         // a valid entry's day is due to be rewritten
   };
 
   bool Open();
@@ -84,7 +88,11 @@ class ContentStore final : public scan::ContentCache {
   StoreLimits limits_;
   std::unique_ptr<Database> db_;
   std::unordered_map<std::uint32_t, LoadedFolder> folders_;       // by the table's folder index
-  std::vector<std::pair<std::size_t, scan::ContentDigests>> found_;  // by table index, ascending
+  std::unordered_set<std::string> volumes_;                        // each volume key once
+  static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+  std::vector<scan::ContentDigests> found_;  // the valid digests
+  std::vector<std::uint32_t> slotOf_;        // by table index: its place in found_, or kNoSlot
+  std::int64_t today_ = 0;                   // the day of the scan (days since 1970)
   struct Recorded {
     std::size_t index;
     scan::ContentDigests digests;

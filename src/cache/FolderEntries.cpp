@@ -42,9 +42,9 @@ class Reader {
     value = static_cast<T>(bits);
     return true;
   }
-  bool GetText(std::size_t length, std::string& text) {
+  bool GetText(std::size_t length, std::string_view& text) {
     if (blob_.size() - at_ < length) return false;
-    text.assign(blob_.substr(at_, length));
+    text = blob_.substr(at_, length);
     at_ += length;
     return true;
   }

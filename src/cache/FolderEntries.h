@@ -19,8 +19,10 @@
 
 namespace veltrix::cache {
 
+/// One file's entry. Its name is a view: into the blob it was unpacked
+/// from, or into whatever names the file; that must outlive the entry.
 struct FileEntry {
-  std::string name;
+  std::string_view name;
   std::uint64_t inode = 0;
   std::int64_t size = 0;
   std::int64_t mtimeNs = 0;
@@ -33,9 +35,9 @@ struct FileEntry {
 /// The entries, sorted by name, as one blob.
 std::string PackEntries(const std::vector<FileEntry>& entries);
 
-/// The entries of a blob, sorted by name; nullopt when it is not one
-/// PackEntries wrote (cut short, of another format, or with names out of
-/// order).
+/// The entries of a blob, sorted by name, their names views into `blob`;
+/// nullopt when it is not one PackEntries wrote (cut short, of another
+/// format, or with names out of order).
 std::optional<std::vector<FileEntry>> UnpackEntries(std::string_view blob);
 
 /// The entry named `name` in `entries` (sorted by name); null when none.

@@ -1,7 +1,7 @@
 #include "scan/ContentDigests.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
 
 namespace veltrix::scan {
 
@@ -49,14 +49,22 @@ DigestVerdict SettleByDigests(std::vector<DigestMember>& members, const ComputeD
         }
         continue;
       }
-      std::map<Digest128, std::vector<std::size_t>> split;
+      std::vector<std::pair<Digest128, std::size_t>> split;
+      split.reserve(members_of.size());
       for (std::size_t m : members_of) {
         std::optional<Digest128>& digest = At(members[m].digests, level);
         if (!digest && !members[m].cached) digest = compute(m, level);
-        if (digest) split[*digest].push_back(m);  // unreadable: matches nothing
+        if (digest) split.emplace_back(*digest, m);  // unreadable: matches nothing
       }
-      for (auto& [digest, same] : split) {
-        if (same.size() >= 2) next.push_back(std::move(same));
+      std::sort(split.begin(), split.end());
+      for (std::size_t begin = 0; begin < split.size();) {
+        std::size_t end = begin + 1;
+        while (end < split.size() && split[end].first == split[begin].first) ++end;
+        if (end - begin >= 2) {
+          std::vector<std::size_t>& same = next.emplace_back();
+          for (std::size_t k = begin; k < end; ++k) same.push_back(split[k].second);
+        }
+        begin = end;
       }
     }
     classes = std::move(next);

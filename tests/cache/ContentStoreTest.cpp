@@ -145,7 +145,8 @@ void Forge(const std::string& cachePath, const std::string& path, std::uint64_t 
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   const std::string volume = platform::VolumeKeyOf(fd, st.st_dev);
   close(fd);
-  FileEntry entry{path.substr(folder.size()), st.st_ino, st.st_size,
+  const std::string name = path.substr(folder.size());
+  FileEntry entry{name, st.st_ino, st.st_size,
                   st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec,
                   st.st_ctim.tv_sec * 1'000'000'000LL + st.st_ctim.tv_nsec, 30000, {}};
   entry.digests.head = scan::Digest128{digest, digest};
