@@ -54,9 +54,7 @@ std::string GetPath(const json& entry, const std::string& key) {
   if (!entry.contains(key) || !entry[key].is_string()) return {};
   json fields{{"path", entry[key]}};
   if (entry.contains(key + "_bytes")) fields["path_bytes"] = entry[key + "_bytes"];
-  std::string path;
-  if (!results::PathFromJsonFields(fields, path)) return {};
-  return path;
+  return results::PathFromJsonFields(fields).value_or(std::string());
 }
 
 ordered_json StampJson(const platform::FileStamp& stamp) {
