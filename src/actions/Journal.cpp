@@ -267,7 +267,7 @@ void Journal::Fail(const platform::FsError& error) {
 std::string Journal::BeginRun(std::string_view front, std::string_view method, std::string_view keep,
                               std::string_view undoOf) {
   const std::string id = RunId();
-  if (!Ready()) return id;
+  if (!Ready()) return {};
   runHold_ = std::make_unique<platform::FileLock>(platform::FileLock::Shared(folder_, kRunLockName));
   if (file_->Size() > kTrimCheckBytes) {
     // Trimming reads the whole journal: not worth it while it is small.
@@ -282,7 +282,7 @@ std::string Journal::BeginRun(std::string_view front, std::string_view method, s
   if (!keep.empty()) entry["keep"] = keep;
   if (!undoOf.empty()) entry["undo_of"] = undoOf;
   if (const platform::FsStatus written = file_->Append(entry.dump() + "\n"); !written) Fail(written.error());
-  return id;
+  return Recording() ? id : std::string();
 }
 
 void Journal::EndRun() {
