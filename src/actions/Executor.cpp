@@ -11,7 +11,7 @@
 #include "platform/FileOperations.h"
 #include "platform/Trash.h"
 #include "platform/Yielder.h"
-#include "platform/posix/NamedPaths.h"
+#include "platform/NamedPaths.h"
 
 namespace veltrix::actions {
 namespace {
@@ -322,11 +322,8 @@ class PlanRun {
       intent.keeperStamp = group.files[*keeper].file.record.stamp;
     }
     if (request_.method == ResolveMethod::Move) {
-      platform::FsStatus folders = {};
-      if (!options_.dryRun) {
-        const auto made = platform::MakeFolders(request_.moveTo, paths::GetFolderPart(planned.moveRelative));
-        if (!made) folders = made.error();
-      }
+      const platform::FsStatus folders =
+          options_.dryRun ? platform::FsStatus() : platform::MakeFolders(request_.moveTo, paths::GetFolderPart(planned.moveRelative));
       if (!folders) {
         step.result = FromError(planned.file.path, folders.error(), request_.fromList);
         return step;

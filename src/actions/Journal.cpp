@@ -9,7 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/posix/SharedLogFile.h"
+#include "platform/FileLock.h"
+#include "platform/SharedLogFile.h"
 #include "results/DuplicateListFormats.h"
 #include "settings/DataFolder.h"
 

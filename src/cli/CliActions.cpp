@@ -20,7 +20,7 @@
 #include "cli/InterruptHook.h"
 #include "paths/Formatters.h"
 #include "paths/PathHelpers.h"
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 #include "platform/posix/NamedFiles.h"
 #include "platform/posix/PosixFileOperations.h"
 #include "platform/posix/PosixInFlightRecovery.h"

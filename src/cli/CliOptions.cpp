@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <charconv>
@@ -23,6 +22,7 @@
 #include "cli/HelpFormatter.h"
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
+#include "platform/NamedPaths.h"
 #include "results/KeepRules.h"
 
 namespace veltrix::cli {
@@ -58,12 +58,12 @@ bool ResolveFolder(const std::string& given, std::string& folder, std::string& e
     return false;
   }
   const std::string text = absolute.lexically_normal().string();
-  struct stat info {};
-  if (::stat(text.c_str(), &info) != 0) {
-    error = FolderError(given, errno);
+  const platform::FsResult<platform::NamedEntry> entry = platform::LookAtNamed(text);
+  if (!entry) {
+    error = FolderError(given, entry.error().code);
     return false;
   }
-  if (!S_ISDIR(info.st_mode)) {
+  if (entry->kind != platform::EntryKind::Folder) {
     error = "not a folder: " + given;
     return false;
   }
@@ -407,8 +407,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
       if (moveTo.empty()) return fail("an empty folder name was given for --move-to");
       std::error_code ec;
       const std::string target = std::filesystem::absolute(moveTo, ec).lexically_normal().string();
-      struct stat info {};
-      if (::stat(target.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) return fail("--move-to: not a folder: " + moveTo);
+      const platform::FsResult<platform::NamedEntry> there = platform::LookAtNamed(target);
+      if (there && there->kind != platform::EntryKind::Folder) return fail("--move-to: not a folder: " + moveTo);
       resolve.moveTo = paths::AddBackslash(target);
     }
     resolve.fromList = !options.fromList.empty();

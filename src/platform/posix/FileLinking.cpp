@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "paths/PathHelpers.h"
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 #include "platform/posix/FileWriting.h"
 #include "platform/posix/FolderHandle.h"
 #include "platform/posix/ScannedFileAccess.h"

@@ -69,11 +69,6 @@ FileStamp StampOf(const struct stat& st) {
           Nanoseconds(st.st_ctim)};
 }
 
-bool IsBareName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
-
 FolderHandle FolderHandle::OpenNamed(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) {
     errno = ENOENT;

@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "paths/PathHelpers.h"
 #include "platform/FileRecord.h"
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 namespace veltrix::platform {
 
@@ -57,7 +58,6 @@ std::optional<struct stat> StatAt(int folder, std::string_view name);
 /// filter) lacks it.
 int OpenConfined(int folder, const char* relative, int flags);
 
-/// True when `name` is one bare file name: not empty, no "/", not "." or "..".
-bool IsBareName(std::string_view name);
+using paths::IsBareName;
 
 }  // namespace veltrix::platform

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 #include "platform/posix/FolderHandle.h"
 
 namespace veltrix::platform {

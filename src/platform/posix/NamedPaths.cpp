@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/posix/FileWriting.h"
+#include "platform/posix/NamedFiles.h"
 
 namespace veltrix::platform {
 namespace {
@@ -28,9 +29,10 @@ std::string ParentOf(const std::string& path) {
 }
 
 /// Makes the bare name `name` in `folder` (an existing one is fine) and opens it.
-FsResult<FolderHandle> MakeChild(const FolderHandle& folder, const std::string& name, const std::string& shown) {
+FsResult<FolderHandle> MakeChild(const FolderHandle& folder, const std::string& name, const std::string& shown,
+                                 mode_t mode) {
   if (!IsBareName(name)) return FsError::System(EINVAL, "creating the folder", shown);
-  if (::mkdirat(folder.fd(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+  if (::mkdirat(folder.fd(), name.c_str(), mode) != 0 && errno != EEXIST) {
     return FsError::System(errno, "creating the folder", shown);
   }
   FolderHandle child = folder.OpenChild(name);
@@ -38,18 +40,58 @@ FsResult<FolderHandle> MakeChild(const FolderHandle& folder, const std::string& 
   return child;
 }
 
-}  // namespace
-
-std::optional<FileIdentity> IdentityOfNamed(const std::string& path) {
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return StampOf(st).id;
+EntryKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::File;
+  if (S_ISDIR(mode)) return EntryKind::Folder;
+  if (S_ISLNK(mode)) return EntryKind::Link;
+  return EntryKind::Other;
 }
 
-std::string ResolvedPath(const std::string& path) {
+}  // namespace
+
+FsResult<NamedEntry> LookAtNamed(const std::string& path, FinalLink finalLink) {
+  if (path.empty() || path.find('\0') != std::string::npos) return FsError::System(ENOENT, "looking at", path);
+  struct stat st {};
+  const int looked = finalLink == FinalLink::Follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (looked != 0) return FsError::System(errno, "looking at", path);
+  return NamedEntry{KindOf(st.st_mode), StampOf(st)};
+}
+
+bool PathExists(const std::string& path) { return LookAtNamed(path, FinalLink::Keep).ok(); }
+
+bool FolderExists(const std::string& path) {
+  const FsResult<NamedEntry> entry = LookAtNamed(path);
+  return entry && entry->kind == EntryKind::Folder;
+}
+
+std::optional<FileIdentity> IdentityOfNamed(const std::string& path) {
+  const FsResult<NamedEntry> entry = LookAtNamed(path);
+  if (!entry) return std::nullopt;
+  return entry->stamp.id;
+}
+
+FsResult<std::string> CurrentFolder() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return FsError::System(errno, "looking at", ".");
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  const FsResult<std::string> current = CurrentFolder();
+  if (!current) return {};
+  if (path.empty()) return *current;
+  return *current + (current->ends_with('/') ? "" : "/") + path;
+}
+
+FsResult<std::string> ResolvedPath(const std::string& path) {
   char real[PATH_MAX];
-  if (path.empty() || ::realpath(path.c_str(), real) == nullptr) return {};
-  return real;
+  if (path.empty()) return FsError::System(ENOENT, "resolving", path);
+  if (::realpath(path.c_str(), real) == nullptr) return FsError::System(errno, "resolving", path);
+  return std::string(real);
 }
 
 FsStatus CheckFolderCanBeMade(const std::string& path) {
@@ -72,8 +114,7 @@ FsStatus CheckCanWriteBeside(const std::string& target) {
     if (S_ISDIR(info.st_mode)) return FsError::System(EISDIR, "writing", target);
     return {};
   }
-  std::string resolved = ResolvedPath(target);
-  if (resolved.empty()) resolved = target;
+  const std::string resolved = ResolvedPath(target).value_or(target);
   const std::size_t slash = resolved.rfind('/');
   const std::string folderPath = slash == std::string::npos ? "." : resolved.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
@@ -86,7 +127,7 @@ FsStatus CheckCanWriteBeside(const std::string& target) {
   return {};
 }
 
-FsResult<FolderHandle> MakeFolders(const std::string& named, std::string_view below) {
+FsResult<FolderHandle> MakeAndOpenFolders(const std::string& named, std::string_view below, mode_t mode) {
   // The longest part of `named` that exists is opened as named; the rest is made.
   std::string existing = WithoutSlash(named);
   std::vector<std::string> missing;
@@ -100,8 +141,9 @@ FsResult<FolderHandle> MakeFolders(const std::string& named, std::string_view be
   }
   std::string reached = existing == "/" ? existing : existing + "/";
   for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+    if (name->empty() || *name == ".") continue;  // "a//b", "a/./b"
     reached += *name + "/";
-    FsResult<FolderHandle> child = MakeChild(folder, *name, reached);
+    FsResult<FolderHandle> child = MakeChild(folder, *name, reached, mode);
     if (!child) return child.error();
     folder = std::move(child.value());
   }
@@ -110,11 +152,25 @@ FsResult<FolderHandle> MakeFolders(const std::string& named, std::string_view be
     const std::string name(below.substr(0, slash));
     below.remove_prefix(slash == std::string_view::npos ? below.size() : slash + 1);
     reached += name + "/";
-    FsResult<FolderHandle> child = MakeChild(folder, name, reached);
+    FsResult<FolderHandle> child = MakeChild(folder, name, reached, mode);
     if (!child) return child.error();
     folder = std::move(child.value());
   }
   return folder;
+}
+
+FsStatus MakeFolders(const std::string& named, std::string_view below, mode_t mode) {
+  const FsResult<FolderHandle> made = MakeAndOpenFolders(named, below, mode);
+  if (!made) return made.error();
+  return {};
+}
+
+FsResult<std::string> ReadNamedFile(const std::string& path, std::size_t limit) {
+  const FileDescriptor file = OpenNamedForReading(path, /*regularOnly=*/true);
+  if (!file.valid()) return FsError::System(errno, "opening", path);
+  std::string content;
+  if (!ReadAll(file.get(), content, limit)) return FsError::System(errno, "reading", path);
+  return content;
 }
 
 }  // namespace veltrix::platform

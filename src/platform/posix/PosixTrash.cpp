@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 #include "platform/posix/FolderHandle.h"
 #include "platform/posix/RenameAt.h"
 #include "platform/posix/ScannedFileAccess.h"

@@ -77,21 +77,18 @@ FileState ScannedFileChecker::Check(const ScannedFile& file) {
   return StateAt(reached, file.record.stamp);
 }
 
-FileDescriptor OpenScannedForReading(const ScannedFile& file, bool requireUnchanged) {
+FsResult<FileDescriptor> OpenScannedForReading(const ScannedFile& file, bool requireUnchanged) {
   const auto reached = ReachFolder(file);
-  if (!reached || !IsBareName(reached->name)) return {};
+  if (!reached) return FsError::System(errno, "opening", std::string(file.path));
+  if (!IsBareName(reached->name)) return FsError::System(EINVAL, "opening", std::string(file.path));
   FileDescriptor fd(::openat(reached->folder.fd(), reached->name.c_str(),
                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) return {};
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return {};
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return FsError::System(errno, "opening", std::string(file.path));
   const FileStamp now = StampOf(st);
   const FileStamp& expected = file.record.stamp;
   const bool same = requireUnchanged ? now.Unchanged(expected) : now.id == expected.id;
-  if (!S_ISREG(st.st_mode) || !same) {
-    errno = ESTALE;
-    return {};
-  }
+  if (!S_ISREG(st.st_mode) || !same) return FsError::System(ESTALE, "opening", std::string(file.path));
   return fd;
 }
 

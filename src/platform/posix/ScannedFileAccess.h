@@ -11,6 +11,7 @@
 
 #include "platform/FileRecord.h"
 #include "platform/FsResult.h"
+#include "platform/ScannedFiles.h"
 #include "platform/posix/FolderHandle.h"
 
 namespace veltrix::platform {
@@ -53,12 +54,6 @@ class ScannedFileChecker {
   static constexpr std::size_t kKeptFolders = 1024;
   std::unordered_map<std::string, std::optional<ReachedFile>> folders_;
 };
-
-/// Opens the scanned file for reading without following a link and without
-/// blocking on a pipe; invalid (errno set) unless it is still a regular file
-/// with the scan's identity. With `requireUnchanged`, size and times must
-/// match too.
-FileDescriptor OpenScannedForReading(const ScannedFile& file, bool requireUnchanged);
 
 /// A record for a file as it is now, for a file the user named directly (a
 /// list read back from disk): its own folder stands for the search folder.
