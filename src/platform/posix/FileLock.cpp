@@ -22,12 +22,12 @@ FileLock FileLock::Take(const std::string& folder, std::string_view name, int op
   const FolderHandle handle = FolderHandle::OpenNamed(folder);
   FileLock lock;
   if (!handle.valid()) return lock;
-  FileDescriptor fd = OpenRegularAt(handle, name, O_RDWR | O_CREAT);
-  if (!fd.valid()) return lock;
-  while (::flock(fd.get(), operation) != 0) {
+  FsResult<FileDescriptor> fd = OpenRegularAt(handle, name, O_RDWR | O_CREAT);
+  if (!fd) return lock;
+  while (::flock(fd->get(), operation) != 0) {
     if (errno != EINTR) return lock;
   }
-  lock.fd_ = std::make_unique<FileDescriptor>(std::move(fd));
+  lock.fd_ = std::make_unique<FileDescriptor>(std::move(fd.value()));
   return lock;
 }
 

@@ -166,10 +166,10 @@ FsStatus MakeFolders(const std::string& named, std::string_view below, mode_t mo
 }
 
 FsResult<std::string> ReadNamedFile(const std::string& path, std::size_t limit) {
-  const FileDescriptor file = OpenNamedForReading(path, /*regularOnly=*/true);
-  if (!file.valid()) return FsError::System(errno, "opening", path);
-  std::string content;
-  if (!ReadAll(file.get(), content, limit)) return FsError::System(errno, "reading", path);
+  const FsResult<FileDescriptor> file = OpenNamedForReading(path, /*regularOnly=*/true);
+  if (!file) return file.error();
+  FsResult<std::string> content = ReadAll(file->get(), limit);
+  if (!content) return FsError::System(content.error().code, "reading", path);
   return content;
 }
 

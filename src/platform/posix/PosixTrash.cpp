@@ -20,21 +20,11 @@
 #include "platform/posix/ScannedFileAccess.h"
 #include "platform/posix/TrashInfo.h"
 #include "platform/posix/FileWriting.h"
+#include "platform/posix/NamedPaths.h"
 #include "paths/PathHelpers.h"
 
 namespace veltrix::platform {
 namespace {
-
-/// Creates `folder` and any missing parents, new ones private to the user as
-/// the XDG base directory rules ask. The user's own data folder is reached as
-/// named, links and all.
-bool MakeFolders(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
 
 /// The sub-folder `name` of `parent`, created private to the user when
 /// missing; never a link, and it must belong to the user.
@@ -61,10 +51,13 @@ std::optional<TrashFolder> OpenTrashParts(const FolderHandle& root, std::string 
 
 std::optional<TrashFolder> OpenHomeTrash() {
   const std::string dataHome = XdgDataHome();
-  if (dataHome.empty() || !MakeFolders(dataHome + "/Trash")) return std::nullopt;
-  const FolderHandle root = FolderHandle::OpenNamed(dataHome + "/Trash");
-  if (!root.valid()) return std::nullopt;
-  return OpenTrashParts(root, dataHome + "/Trash", {});
+  if (dataHome.empty()) return std::nullopt;
+  // The user's own data folder is reached as named, links and all; what is
+  // missing of it is made private to the user, as the XDG base directory
+  // rules ask.
+  const FsResult<FolderHandle> root = MakeAndOpenFolders(dataHome + "/Trash", {}, 0700);
+  if (!root) return std::nullopt;
+  return OpenTrashParts(*root, dataHome + "/Trash", {});
 }
 
 /// The mount a folder belongs to, as the kernel numbers mounts.

@@ -31,6 +31,8 @@ struct SharedLogFile::Place {
   void Unlock();
   FsStatus Append(std::string_view lines);
   FsResult<std::string> Read();
+  /// The whole file, read from its start (under the lock the caller holds).
+  FsResult<std::string> ReadFromStart();
   FsStatus Rewrite(const std::function<std::string(const std::string& content)>& rewrite);
 };
 
@@ -52,8 +54,9 @@ FsResult<SharedLogFile> SharedLogFile::Open(const std::string& folder, std::stri
 }
 
 FsStatus SharedLogFile::Place::Reopen() {
-  fd_ = OpenRegularAt(folder_, name_, O_RDWR | O_APPEND | O_CREAT);
-  if (!fd_.valid()) return FsError::System(errno, "opening", name_);
+  FsResult<FileDescriptor> opened = OpenRegularAt(folder_, name_, O_RDWR | O_APPEND | O_CREAT);
+  if (!opened) return opened.error();
+  fd_ = std::move(opened.value());
   return {};
 }
 
@@ -110,11 +113,15 @@ FsResult<std::string> SharedLogFile::Read() {
 
 FsResult<std::string> SharedLogFile::Place::Read() {
   if (FsStatus locked = LockCurrent(); !locked) return locked.error();
-  std::string text;
-  const bool read = ::lseek(fd_.get(), 0, SEEK_SET) == 0 && ReadAll(fd_.get(), text);
-  const int error = errno;
+  FsResult<std::string> text = ReadFromStart();
   Unlock();
-  if (!read) return FsError::System(error, "reading", name_);
+  return text;
+}
+
+FsResult<std::string> SharedLogFile::Place::ReadFromStart() {
+  if (::lseek(fd_.get(), 0, SEEK_SET) != 0) return FsError::System(errno, "reading", name_);
+  FsResult<std::string> text = ReadAll(fd_.get());
+  if (!text) return FsError::System(text.error().code, "reading", name_);
   return text;
 }
 
@@ -125,12 +132,12 @@ FsStatus SharedLogFile::Rewrite(const std::function<std::string(const std::strin
 
 FsStatus SharedLogFile::Place::Rewrite(const std::function<std::string(const std::string& content)>& rewrite) {
   if (FsStatus locked = LockCurrent(); !locked) return locked;
-  std::string text;
-  if (::lseek(fd_.get(), 0, SEEK_SET) != 0 || !ReadAll(fd_.get(), text)) {
-    const int error = errno;
+  const FsResult<std::string> read = ReadFromStart();
+  if (!read) {
     Unlock();
-    return FsError::System(error, "reading", name_);
+    return read.error();
   }
+  const std::string& text = *read;
   const std::string kept = rewrite(text);
   if (kept == text) {
     Unlock();
