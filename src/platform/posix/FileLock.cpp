@@ -19,10 +19,10 @@ FileLock& FileLock::operator=(FileLock&&) noexcept = default;
 bool FileLock::held() const { return fd_ && fd_->valid(); }
 
 FileLock FileLock::Take(const std::string& folder, std::string_view name, int operation) {
-  const FolderHandle handle = FolderHandle::OpenNamed(folder);
   FileLock lock;
-  if (!handle.valid()) return lock;
-  FsResult<FileDescriptor> fd = OpenRegularAt(handle, name, O_RDWR | O_CREAT);
+  const FsResult<FolderHandle> handle = FolderHandle::Open(folder);
+  if (!handle) return lock;
+  FsResult<FileDescriptor> fd = OpenRegularAt(*handle, name, O_RDWR | O_CREAT);
   if (!fd) return lock;
   while (::flock(fd->get(), operation) != 0) {
     if (errno != EINTR) return lock;

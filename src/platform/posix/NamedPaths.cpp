@@ -35,8 +35,8 @@ FsResult<FolderHandle> MakeChild(const FolderHandle& folder, const std::string& 
   if (::mkdirat(folder.fd(), name.c_str(), mode) != 0 && errno != EEXIST) {
     return FsError::System(errno, "creating the folder", shown);
   }
-  FolderHandle child = folder.OpenChild(name);
-  if (!child.valid()) return FsError::System(errno, "creating the folder", shown);
+  FsResult<FolderHandle> child = folder.Child(name);
+  if (!child) return FsError::System(child.error().code, "creating the folder", shown);
   return child;
 }
 
@@ -118,12 +118,12 @@ FsStatus CheckCanWriteBeside(const std::string& target) {
   const std::size_t slash = resolved.rfind('/');
   const std::string folderPath = slash == std::string::npos ? "." : resolved.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
-  const FolderHandle folder = FolderHandle::OpenNamed(folderPath);
-  if (!folder.valid()) return FsError::System(errno, "writing", target);
+  const FsResult<FolderHandle> folder = FolderHandle::Open(folderPath);
+  if (!folder) return FsError::System(folder.error().code, "writing", target);
   std::string temporary;
-  const FileDescriptor probe = CreateTemporaryAt(folder.fd(), name, 0600, temporary);
+  const FileDescriptor probe = CreateTemporaryAt(folder->fd(), name, 0600, temporary);
   if (!probe.valid()) return FsError::System(errno, "writing", target);
-  ::unlinkat(folder.fd(), temporary.c_str(), 0);
+  ::unlinkat(folder->fd(), temporary.c_str(), 0);
   return {};
 }
 
@@ -131,14 +131,16 @@ FsResult<FolderHandle> MakeAndOpenFolders(const std::string& named, std::string_
   // The longest part of `named` that exists is opened as named; the rest is made.
   std::string existing = WithoutSlash(named);
   std::vector<std::string> missing;
-  FolderHandle folder = FolderHandle::OpenNamed(existing);
-  while (!folder.valid()) {
+  FsResult<FolderHandle> opened = FolderHandle::Open(existing);
+  while (!opened) {
     const std::string parent = ParentOf(existing);
-    if (errno != ENOENT || parent.empty()) return FsError::System(errno, "creating the folder", named);
+    const int error = opened.error().code;
+    if (error != ENOENT || parent.empty()) return FsError::System(error, "creating the folder", named);
     missing.push_back(existing.substr(existing.rfind('/') + 1));
     existing = parent;
-    folder = FolderHandle::OpenNamed(existing);
+    opened = FolderHandle::Open(existing);
   }
+  FolderHandle folder = std::move(opened.value());
   std::string reached = existing == "/" ? existing : existing + "/";
   for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
     if (name->empty() || *name == ".") continue;  // "a//b", "a/./b"

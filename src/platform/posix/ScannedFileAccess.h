@@ -23,10 +23,10 @@ struct ReachedFile {
   std::string name;
 };
 
-/// Opens the folder of `file` through its search folder. nullopt (errno set)
-/// when the search folder is now another folder, or any folder below it is
-/// gone or has become a link.
-std::optional<ReachedFile> ReachFolder(const ScannedFile& file);
+/// Opens the folder of `file` through its search folder. The system's error
+/// (for ReachFailure) when the search folder is now another folder (ESTALE),
+/// or any folder below it is gone or has become a link.
+FsResult<ReachedFile> ReachFolder(const ScannedFile& file);
 
 /// Why a scanned file could not be reached (`error` from ReachFolder): a
 /// folder on its way that is gone makes it NoLongerThere; one that became a
@@ -52,7 +52,7 @@ class ScannedFileChecker {
 
  private:
   static constexpr std::size_t kKeptFolders = 1024;
-  std::unordered_map<std::string, std::optional<ReachedFile>> folders_;
+  std::unordered_map<std::string, FsResult<ReachedFile>> folders_;
 };
 
 /// A record for a file as it is now, for a file the user named directly (a

@@ -46,8 +46,9 @@ bool SharedLogFile::valid() const { return place_ && place_->fd_.valid(); }
 FsResult<SharedLogFile> SharedLogFile::Open(const std::string& folder, std::string_view name) {
   SharedLogFile log;
   log.place_ = std::make_unique<Place>();
-  log.place_->folder_ = FolderHandle::OpenNamed(folder);
-  if (!log.place_->folder_.valid()) return FsError::System(errno, "opening the folder", folder);
+  FsResult<FolderHandle> opened = FolderHandle::Open(folder);
+  if (!opened) return opened.error();
+  log.place_->folder_ = std::move(opened.value());
   log.place_->name_ = std::string(name);
   if (FsStatus opened = log.place_->Reopen(); !opened) return opened.error();
   return log;
