@@ -90,9 +90,9 @@ std::string CheckOutput(const std::string& target) {
 }  // namespace
 
 std::string CanonicalFolder(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(WithoutSlash(path), ec).lexically_normal();
-  if (ec) return {};
+  const platform::FsResult<std::string> named = platform::AbsolutePath(WithoutSlash(path));
+  if (!named) return {};
+  std::filesystem::path absolute = std::filesystem::path(*named).lexically_normal();
   std::filesystem::path missing;
   for (;;) {
     const platform::FsResult<std::string> real = platform::ResolvedPath(absolute.string());

@@ -51,13 +51,12 @@ std::string FolderError(const std::string& given, int error) {
 
 /// An absolute folder path ending in "/", or an error text.
 bool ResolveFolder(const std::string& given, std::string& folder, std::string& error) {
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
-  if (ec) {
-    error = "cannot resolve folder '" + given + "': " + ec.message();
+  const platform::FsResult<std::string> absolute = platform::AbsolutePath(given);
+  if (!absolute) {
+    error = "cannot resolve folder '" + given + "': " + absolute.error().SystemText();
     return false;
   }
-  const std::string text = absolute.lexically_normal().string();
+  const std::string text = std::filesystem::path(*absolute).lexically_normal().string();
   const platform::FsResult<platform::NamedEntry> entry = platform::LookAtNamed(text);
   if (!entry) {
     error = FolderError(given, entry.error().code);
@@ -405,8 +404,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
     if (resolve.method == actions::ResolveMethod::Move) {
       if (moveTo.empty()) return fail("an empty folder name was given for --move-to");
-      std::error_code ec;
-      const std::string target = std::filesystem::absolute(moveTo, ec).lexically_normal().string();
+      const std::string target =
+          std::filesystem::path(platform::AbsolutePath(moveTo).value_or(moveTo)).lexically_normal().string();
       const platform::FsResult<platform::NamedEntry> there = platform::LookAtNamed(target);
       if (there && there->kind != platform::EntryKind::Folder) return fail("--move-to: not a folder: " + moveTo);
       resolve.moveTo = paths::AddBackslash(target);

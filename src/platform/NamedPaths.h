@@ -44,9 +44,9 @@ bool FolderExists(const std::string& path);
 /// The folder the program runs in.
 FsResult<std::string> CurrentFolder();
 /// `path` taken from the current folder when it is relative; as written
-/// otherwise (nothing resolved, "." and ".." kept). "" when the current
-/// folder can't be known.
-std::string AbsolutePath(const std::string& path);
+/// otherwise (nothing resolved, "." and ".." kept). The error when the
+/// current folder can't be known.
+FsResult<std::string> AbsolutePath(const std::string& path);
 
 /// The identity of what `path` names (links followed); nothing when it can't
 /// be looked at.

@@ -17,16 +17,16 @@ std::string Environment(const char* name) {
 
 std::string LocateDataFolder() {
   if (const std::string own = Environment("VELTRIX_DATA_DIR"); !own.empty()) {
-    const std::string absolute = platform::AbsolutePath(own);
-    return absolute.empty() ? std::string() : paths::AddBackslash(absolute);
+    const platform::FsResult<std::string> absolute = platform::AbsolutePath(own);
+    return absolute ? paths::AddBackslash(*absolute) : std::string();
   }
   if (const std::string config = Environment("XDG_CONFIG_HOME"); config.starts_with('/')) {
     return paths::AddBackslash(config) + kDataFolderName + "/";
   }
   if (const std::string home = Environment("HOME"); !home.empty()) {
-    const std::string absolute = platform::AbsolutePath(home);
-    if (absolute.empty()) return {};
-    return paths::AddBackslash(absolute) + ".config/" + kDataFolderName + "/";
+    const platform::FsResult<std::string> absolute = platform::AbsolutePath(home);
+    if (!absolute) return {};
+    return paths::AddBackslash(*absolute) + ".config/" + kDataFolderName + "/";
   }
   return {};
 }

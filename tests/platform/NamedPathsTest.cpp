@@ -146,9 +146,9 @@ TEST(NamedPaths, ReadingANamedFileTakesOnlyARegularFileOfBoundedSize) {
 
 TEST(NamedPaths, ARelativePathIsTakenFromTheCurrentFolder) {
   const std::string current = CurrentFolder().value();
-  EXPECT_EQ(AbsolutePath("a/b"), current + "/a/b");
-  EXPECT_EQ(AbsolutePath("/x/./y"), "/x/./y");
-  EXPECT_EQ(AbsolutePath(""), current);
+  EXPECT_EQ(AbsolutePath("a/b").value(), current + "/a/b");
+  EXPECT_EQ(AbsolutePath("/x/./y").value(), "/x/./y");
+  EXPECT_EQ(AbsolutePath("").value(), current);
 }
 
 }  // namespace

@@ -79,11 +79,10 @@ FsResult<std::string> CurrentFolder() {
   return std::string(buffer.data());
 }
 
-std::string AbsolutePath(const std::string& path) {
+FsResult<std::string> AbsolutePath(const std::string& path) {
   if (path.starts_with('/')) return path;
   const FsResult<std::string> current = CurrentFolder();
-  if (!current) return {};
-  if (path.empty()) return *current;
+  if (!current || path.empty()) return current;
   return *current + (current->ends_with('/') ? "" : "/") + path;
 }
 
