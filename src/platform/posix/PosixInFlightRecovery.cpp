@@ -365,10 +365,11 @@ InFlightOutcome ResolveRestoreFromTrash(const InFlightAct& act) {
   const std::string entryName = paths::GetFileNamePart(act.target);
   std::string filesFolder = paths::GetFolderPart(act.target);
   if (!filesFolder.empty()) filesFolder.pop_back();
-  const FolderHandle root = FolderHandle::OpenNamed(paths::GetFolderPart(filesFolder));
+  // Any of them missing is an invalid handle: nothing is found in it.
+  const FsResult<FolderHandle> root = FolderHandle::Open(paths::GetFolderPart(filesFolder));
   const bool isFiles = paths::GetFileNamePart(filesFolder) == "files" && IsBareName(entryName);
-  const FolderHandle files = root.valid() && isFiles ? root.OpenChild("files") : FolderHandle();
-  const FolderHandle info = root.valid() && isFiles ? root.OpenChild("info") : FolderHandle();
+  const FolderHandle files = root && isFiles ? root->Child("files").value_or(FolderHandle()) : FolderHandle();
+  const FolderHandle info = root && isFiles ? root->Child("info").value_or(FolderHandle()) : FolderHandle();
   const std::string infoName = entryName + std::string(kTrashInfoEnding);
 
   if (IsFile(nameSt, act.stamp)) {

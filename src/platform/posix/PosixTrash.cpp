@@ -114,7 +114,8 @@ std::optional<std::string> RealPathOf(const FolderHandle& folder) {
     return std::nullopt;
   }
   std::string path(target, static_cast<std::size_t>(length));
-  if (FolderHandle::OpenNamed(path).identity() != folder.identity()) return std::nullopt;
+  const FsResult<FolderHandle> again = FolderHandle::Open(path);
+  if (!again || again->identity() != folder.identity()) return std::nullopt;
   return path;
 }
 
