@@ -404,8 +404,11 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
     if (resolve.method == actions::ResolveMethod::Move) {
       if (moveTo.empty()) return fail("an empty folder name was given for --move-to");
-      const std::string target =
-          std::filesystem::path(platform::AbsolutePath(moveTo).value_or(moveTo)).lexically_normal().string();
+      // Without the current folder a relative target has no place (taken as
+      // empty, it would have become "/").
+      const platform::FsResult<std::string> absolute = platform::AbsolutePath(moveTo);
+      if (!absolute) return fail("--move-to: cannot resolve folder '" + moveTo + "': " + absolute.error().SystemText());
+      const std::string target = std::filesystem::path(*absolute).lexically_normal().string();
       const platform::FsResult<platform::NamedEntry> there = platform::LookAtNamed(target);
       if (there && there->kind != platform::EntryKind::Folder) return fail("--move-to: not a folder: " + moveTo);
       resolve.moveTo = paths::AddBackslash(target);
