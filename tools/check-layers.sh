@@ -31,12 +31,6 @@ declare -A rank=(
 # so the list never outlives what it excuses.
 exceptions=(
   # file -> included module: reason
-  "src/actions/Executor.cpp -> platform/posix: the executor still holds the move target's folder as a posix FolderHandle"
-  "src/actions/Journal.cpp -> platform/posix: the journal still writes through the posix SharedLogFile, not an interface"
-  "src/actions/ResolvePlan.cpp -> platform/posix: making the move target's folders (FolderHandle, mkdirat) is not yet behind the platform's interface"
-  "src/settings/AtomicFile.h -> platform/posix: the atomic writer still hands out posix descriptors"
-  "src/settings/AtomicFile.cpp -> platform/posix: settings.ini is still written through the posix handles and named files"
-  "src/results/qt/PreviewPane.cpp -> platform/posix: the preview still opens the shown file through the posix scanned-file access"
   "src/scan/ContentCheck.cpp -> platform/posix: the scan's recheck still uses the posix scanned-file access (the scan's OS calls are being moved)"
   "src/scan/ContentComparison.cpp -> platform/posix: the scan's reading still goes through posix helpers (the scan's OS calls are being moved)"
   "src/scan/DuplicateFinder.cpp -> platform/posix: the scan's reading still goes through posix helpers (the scan's OS calls are being moved)"

@@ -11,7 +11,7 @@
 #include "platform/FileOperations.h"
 #include "platform/Trash.h"
 #include "platform/Yielder.h"
-#include "platform/posix/NamedPaths.h"
+#include "platform/NamedPaths.h"
 
 namespace veltrix::actions {
 namespace {
@@ -171,6 +171,12 @@ std::vector<GroupMember> MembersOf(const GroupPlan& group) {
   return members;
 }
 
+/// A run the journal could not record in full (its folder can't be written,
+/// a write failed on the way) has no id: nothing offers to undo it.
+void ForgetUnrecordedRun(const Journal* journal, RunSummary& summary) {
+  if (journal != nullptr && !journal->Recording()) summary.run.clear();
+}
+
 /// Ends the journal's run when the scope ends, however it ends.
 class RunHold {
  public:
@@ -316,11 +322,8 @@ class PlanRun {
       intent.keeperStamp = group.files[*keeper].file.record.stamp;
     }
     if (request_.method == ResolveMethod::Move) {
-      platform::FsStatus folders = {};
-      if (!options_.dryRun) {
-        const auto made = platform::MakeFolders(request_.moveTo, paths::GetFolderPart(planned.moveRelative));
-        if (!made) folders = made.error();
-      }
+      const platform::FsStatus folders =
+          options_.dryRun ? platform::FsStatus() : platform::MakeFolders(request_.moveTo, paths::GetFolderPart(planned.moveRelative));
       if (!folders) {
         step.result = FromError(planned.file.path, folders.error(), request_.fromList);
         return step;
@@ -441,7 +444,9 @@ std::vector<ResultEntry> UndoableSteps(const JournalContents& journal, std::stri
 
 RunSummary ExecutePlan(std::vector<GroupPlan>& plan, const ResolveRequest& request, const ExecuteOptions& options,
                        ExecutionTools tools, ExecutionObserver& observer) {
-  return PlanRun(plan, request, options, tools, observer).Run();
+  RunSummary summary = PlanRun(plan, request, options, tools, observer).Run();
+  ForgetUnrecordedRun(tools.journal, summary);
+  return summary;
 }
 
 std::optional<std::string> LastUndoableRun(const JournalContents& journal) {
@@ -455,8 +460,10 @@ std::optional<std::string> LastUndoableRun(const JournalContents& journal) {
   return std::nullopt;
 }
 
-RunSummary UndoRun(const JournalContents& journal, std::string_view run, ExecutionTools tools,
-                   ExecutionObserver& observer, std::string_view front) {
+namespace {
+
+RunSummary TakeBack(const JournalContents& journal, std::string_view run, ExecutionTools tools,
+                    ExecutionObserver& observer, std::string_view front) {
   RunSummary summary;
   const std::vector<ResultEntry> steps = UndoableSteps(journal, run);
   if (tools.journal != nullptr) summary.run = tools.journal->BeginRun(front, "undo", {}, run);
@@ -546,6 +553,15 @@ RunSummary UndoRun(const JournalContents& journal, std::string_view run, Executi
     }
   }
   if (!queue.Flush()) summary.stopped = true;
+  return summary;
+}
+
+}  // namespace
+
+RunSummary UndoRun(const JournalContents& journal, std::string_view run, ExecutionTools tools,
+                   ExecutionObserver& observer, std::string_view front) {
+  RunSummary summary = TakeBack(journal, run, tools, observer, front);
+  ForgetUnrecordedRun(tools.journal, summary);
   return summary;
 }
 

@@ -75,7 +75,7 @@ struct ExecutionTools {
 };
 
 struct RunSummary {
-  std::string run;  // the journal's id of the run; "" when nothing was recorded
+  std::string run;  // the journal's id of the run; "" when the journal could not record all of it
   std::size_t done = 0;
   std::size_t skipped = 0;
   std::size_t failed = 0;

@@ -1,14 +1,12 @@
 #include "actions/FolderLists.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "paths/PathHelpers.h"
 #include "platform/Dialogs.h"
+#include "platform/NamedPaths.h"
 
 namespace veltrix::actions {
 namespace {
@@ -20,15 +18,6 @@ constexpr std::string_view kExcludedByParent =
 constexpr std::string_view kNoSuchFolder = "Specified path does not exists or inaccessible!";
 
 bool IsFull(const FolderList& list) { return list.size() >= kMaxFolders; }
-
-std::string CurrentFolder() {
-  std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return {};
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-}
 
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
@@ -121,12 +110,12 @@ void AddTypedSearchFolder(FolderList& searchFolders, std::string_view typed,
     dialogs.ShowInformation(kListFull);
     return;
   }
-  const std::string folder = ResolveTypedFolder(typed, HomeFolder(), CurrentFolder());
+  const std::string folder = ResolveTypedFolder(typed, HomeFolder(), platform::CurrentFolder().value_or(std::string()));
   if (!folder.empty() && searchFolders.Contains(folder)) {
     dialogs.ShowInformation(kAlreadyListed);
     return;
   }
-  if (folder.empty() || !paths::FolderExists(folder)) {
+  if (folder.empty() || !platform::FolderExists(folder)) {
     dialogs.ShowInformation(kNoSuchFolder);
     return;
   }

@@ -9,7 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/posix/SharedLogFile.h"
+#include "platform/FileLock.h"
+#include "platform/SharedLogFile.h"
 #include "results/DuplicateListFormats.h"
 #include "settings/DataFolder.h"
 
@@ -54,9 +55,7 @@ std::string GetPath(const json& entry, const std::string& key) {
   if (!entry.contains(key) || !entry[key].is_string()) return {};
   json fields{{"path", entry[key]}};
   if (entry.contains(key + "_bytes")) fields["path_bytes"] = entry[key + "_bytes"];
-  std::string path;
-  if (!results::PathFromJsonFields(fields, path)) return {};
-  return path;
+  return results::PathFromJsonFields(fields).value_or(std::string());
 }
 
 ordered_json StampJson(const platform::FileStamp& stamp) {
@@ -269,7 +268,7 @@ void Journal::Fail(const platform::FsError& error) {
 std::string Journal::BeginRun(std::string_view front, std::string_view method, std::string_view keep,
                               std::string_view undoOf) {
   const std::string id = RunId();
-  if (!Ready()) return id;
+  if (!Ready()) return {};
   runHold_ = std::make_unique<platform::FileLock>(platform::FileLock::Shared(folder_, kRunLockName));
   if (file_->Size() > kTrimCheckBytes) {
     // Trimming reads the whole journal: not worth it while it is small.
@@ -284,7 +283,7 @@ std::string Journal::BeginRun(std::string_view front, std::string_view method, s
   if (!keep.empty()) entry["keep"] = keep;
   if (!undoOf.empty()) entry["undo_of"] = undoOf;
   if (const platform::FsStatus written = file_->Append(entry.dump() + "\n"); !written) Fail(written.error());
-  return id;
+  return Recording() ? id : std::string();
 }
 
 void Journal::EndRun() {

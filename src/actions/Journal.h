@@ -114,7 +114,8 @@ class Journal {
   static Journal InDataFolder();
 
   /// Starts a run: its line is written (and the journal trimmed when it has
-  /// grown past its limits). The run's id.
+  /// grown past its limits). The run's id; "" when the journal can't be
+  /// written, so the run has no record to undo it from.
   std::string BeginRun(std::string_view front, std::string_view method, std::string_view keep,
                        std::string_view undoOf = {});
   /// The end of the run BeginRun started: its hold on the journal ends.
@@ -144,6 +145,9 @@ class Journal {
   std::function<void(std::string_view warning)> onFailure;
 
   const std::string& folder() const { return folder_; }
+  /// True while every line handed to the journal was written. Once a write
+  /// fails, nothing more is written and a run in progress can't be undone.
+  bool Recording() const { return !failed_; }
 
  private:
   bool Ready();

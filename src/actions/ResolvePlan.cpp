@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/posix/FolderHandle.h"
+#include "paths/PathHelpers.h"
 
 namespace veltrix::actions {
 namespace {
@@ -17,7 +17,7 @@ std::optional<std::string> MoveRelative(const ResolveFile& file, bool fromList) 
   std::string_view rest = relative;
   while (true) {
     const std::size_t slash = rest.find('/');
-    if (!platform::IsBareName(rest.substr(0, slash))) return std::nullopt;
+    if (!paths::IsBareName(rest.substr(0, slash))) return std::nullopt;
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash + 1);
   }

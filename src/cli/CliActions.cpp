@@ -20,7 +20,7 @@
 #include "cli/InterruptHook.h"
 #include "paths/Formatters.h"
 #include "paths/PathHelpers.h"
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 #include "platform/posix/NamedFiles.h"
 #include "platform/posix/PosixFileOperations.h"
 #include "platform/posix/PosixInFlightRecovery.h"
@@ -278,19 +278,12 @@ int ListRuns(const actions::JournalContents& journal) {
   return 0;
 }
 
-/// The whole of `path` ("-": standard input), or an error text.
-bool ReadList(const std::string& path, std::string& text, std::string& error) {
-  platform::FileDescriptor owned;
-  int fd = STDIN_FILENO;
-  if (path != "-") {
-    owned = platform::OpenNamedForReading(path, /*regularOnly=*/false);
-    fd = owned.get();
-  }
-  if (fd < 0 || !platform::ReadAll(fd, text)) {
-    error = std::strerror(errno);
-    return false;
-  }
-  return true;
+/// The whole of `path` ("-": standard input), or why it can't be read.
+platform::FsResult<std::string> ReadList(const std::string& path) {
+  if (path == "-") return platform::ReadAll(STDIN_FILENO);
+  const platform::FsResult<platform::FileDescriptor> opened = platform::OpenNamedForReading(path, /*regularOnly=*/false);
+  if (!opened) return opened.error();
+  return platform::ReadAll(opened->get());
 }
 
 }  // namespace
@@ -343,13 +336,12 @@ int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& 
 
 int ResolveListedGroups(const CliOptions& options, CliProgress& progress, const std::atomic<bool>& stop) {
   const std::string shown = options.fromList == "-" ? "standard input" : paths::DisplayPath(options.fromList);
-  std::string text;
-  std::string error;
-  if (!ReadList(options.fromList, text, error)) {
-    std::fprintf(stderr, "veltrix-cli: cannot read %s: %s\n", shown.c_str(), error.c_str());
+  const platform::FsResult<std::string> text = ReadList(options.fromList);
+  if (!text) {
+    std::fprintf(stderr, "veltrix-cli: cannot read %s: %s\n", shown.c_str(), text.error().SystemText().c_str());
     return 2;
   }
-  const results::ParsedDuplicateList list = results::ParseDuplicateList(text);
+  const results::ParsedDuplicateList list = results::ParseDuplicateList(*text);
   if (!list.ok()) {
     std::fprintf(stderr, "veltrix-cli: %s, line %zu: %s\n", shown.c_str(), list.errorLine, list.error.c_str());
     return 2;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "paths/PathHelpers.h"
-#include "platform/posix/NamedPaths.h"
+#include "platform/NamedPaths.h"
 
 namespace veltrix::cli {
 namespace {
@@ -90,17 +90,17 @@ std::string CheckOutput(const std::string& target) {
 }  // namespace
 
 std::string CanonicalFolder(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(WithoutSlash(path), ec).lexically_normal();
-  if (ec) return {};
+  const platform::FsResult<std::string> named = platform::AbsolutePath(WithoutSlash(path));
+  if (!named) return {};
+  std::filesystem::path absolute = std::filesystem::path(*named).lexically_normal();
   std::filesystem::path missing;
   for (;;) {
-    const std::string real = platform::ResolvedPath(absolute.string());
-    if (!real.empty()) {
-      std::filesystem::path result = missing.empty() ? std::filesystem::path(real) : std::filesystem::path(real) / missing;
+    const platform::FsResult<std::string> real = platform::ResolvedPath(absolute.string());
+    if (real) {
+      std::filesystem::path result = missing.empty() ? std::filesystem::path(*real) : std::filesystem::path(*real) / missing;
       return WithoutSlash(result.lexically_normal().string());
     }
-    if (errno != ENOENT && errno != ENOTDIR) return {};
+    if (real.error().code != ENOENT && real.error().code != ENOTDIR) return {};
     if (absolute == absolute.root_path()) return {};
     missing = missing.empty() ? absolute.filename() : absolute.filename() / missing;
     absolute = absolute.parent_path();

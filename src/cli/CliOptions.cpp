@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <charconv>
@@ -23,6 +22,7 @@
 #include "cli/HelpFormatter.h"
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
+#include "platform/NamedPaths.h"
 #include "results/KeepRules.h"
 
 namespace veltrix::cli {
@@ -51,19 +51,18 @@ std::string FolderError(const std::string& given, int error) {
 
 /// An absolute folder path ending in "/", or an error text.
 bool ResolveFolder(const std::string& given, std::string& folder, std::string& error) {
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
-  if (ec) {
-    error = "cannot resolve folder '" + given + "': " + ec.message();
+  const platform::FsResult<std::string> absolute = platform::AbsolutePath(given);
+  if (!absolute) {
+    error = "cannot resolve folder '" + given + "': " + absolute.error().SystemText();
     return false;
   }
-  const std::string text = absolute.lexically_normal().string();
-  struct stat info {};
-  if (::stat(text.c_str(), &info) != 0) {
-    error = FolderError(given, errno);
+  const std::string text = std::filesystem::path(*absolute).lexically_normal().string();
+  const platform::FsResult<platform::NamedEntry> entry = platform::LookAtNamed(text);
+  if (!entry) {
+    error = FolderError(given, entry.error().code);
     return false;
   }
-  if (!S_ISDIR(info.st_mode)) {
+  if (entry->kind != platform::EntryKind::Folder) {
     error = "not a folder: " + given;
     return false;
   }
@@ -429,10 +428,13 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     }
     if (resolve.method == actions::ResolveMethod::Move) {
       if (moveTo.empty()) return fail("an empty folder name was given for --move-to");
-      std::error_code ec;
-      const std::string target = std::filesystem::absolute(moveTo, ec).lexically_normal().string();
-      struct stat info {};
-      if (::stat(target.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) return fail("--move-to: not a folder: " + moveTo);
+      // Without the current folder a relative target has no place (taken as
+      // empty, it would have become "/").
+      const platform::FsResult<std::string> absolute = platform::AbsolutePath(moveTo);
+      if (!absolute) return fail("--move-to: cannot resolve folder '" + moveTo + "': " + absolute.error().SystemText());
+      const std::string target = std::filesystem::path(*absolute).lexically_normal().string();
+      const platform::FsResult<platform::NamedEntry> there = platform::LookAtNamed(target);
+      if (there && there->kind != platform::EntryKind::Folder) return fail("--move-to: not a folder: " + moveTo);
       resolve.moveTo = paths::AddBackslash(target);
     }
     resolve.fromList = !options.fromList.empty();

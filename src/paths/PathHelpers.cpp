@@ -1,18 +1,6 @@
 #include "paths/PathHelpers.h"
 
-#include <sys/stat.h>
-
 namespace veltrix::paths {
-
-bool PathExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
-}
-
-bool FolderExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string AddBackslash(std::string_view path) {
   std::string result(path);
@@ -111,6 +99,11 @@ std::string DisplayPath(std::string_view path) {
     }
   }
   return out;
+}
+
+bool IsBareName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
 }
 
 }  // namespace veltrix::paths

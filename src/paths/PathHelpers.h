@@ -14,12 +14,6 @@ namespace veltrix::paths {
 
 inline constexpr char kSeparator = '/';
 
-/// True when the path names an existing file or folder (a dangling symlink counts
-/// as existing, since the name is taken).
-bool PathExists(const std::string& path);
-/// True when the path names an existing folder; false for files and on any error.
-bool FolderExists(const std::string& path);
-
 /// The path with a trailing "/" (unchanged when it already ends in one).
 /// An empty text becomes "/".
 std::string AddBackslash(std::string_view path);
@@ -57,6 +51,10 @@ bool IsSameOrInside(std::string_view path, std::string_view folder);
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 /// True when every byte of `text` belongs to a valid UTF-8 sequence.
 bool IsValidUtf8(std::string_view text);
+
+/// True when `name` is one bare file name: not empty, no "/", no NUL, not
+/// "." or "..".
+bool IsBareName(std::string_view name);
 
 /// A path made fit to show: bytes that are not valid UTF-8 become U+FFFD.
 std::string DisplayPath(std::string_view path);

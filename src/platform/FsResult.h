@@ -69,6 +69,9 @@ class [[nodiscard]] FsResult {
   explicit operator bool() const { return ok(); }
   const T& value() const { return std::get<T>(value_); }
   T& value() { return std::get<T>(value_); }
+  /// The value, or `fallback` after a failure.
+  T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
+  T value_or(T fallback) && { return ok() ? std::move(value()) : std::move(fallback); }
   const T& operator*() const { return value(); }
   const T* operator->() const { return &value(); }
   const FsError& error() const { return std::get<FsError>(value_); }

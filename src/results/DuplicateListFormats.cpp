@@ -262,9 +262,10 @@ class JsonListReader : public nlohmann::json::json_sax_t {
     Frame frame = std::move(frames_.back());
     frames_.pop_back();
     if (frame.role == Role::File) {
-      std::string path;
       if (!frame.fields.contains("path")) return Fail("a file without \"path\"");
-      if (!PathFromJsonFields(frame.fields, path)) return Fail("\"path_bytes\" is not base64");
+      std::optional<std::string> named = PathFromJsonFields(frame.fields);
+      if (!named) return Fail("\"path_bytes\" is not base64");
+      std::string& path = *named;
       // Both fields name one file; a list where they part ways was edited by
       // hand or damaged, and acting on either could take the wrong file.
       if (frame.fields.contains("path_bytes") && frame.fields.at("path") != paths::DisplayPath(path)) {
@@ -399,16 +400,14 @@ nlohmann::json PathJsonFields(std::string_view path) {
   return {{"path", paths::DisplayPath(path)}, {"path_bytes", EncodeBase64(path)}};
 }
 
-bool PathFromJsonFields(const nlohmann::json& fields, std::string& path) {
-  if (!fields.is_object()) return false;
+std::optional<std::string> PathFromJsonFields(const nlohmann::json& fields) {
+  if (!fields.is_object()) return std::nullopt;
   const auto text = fields.find("path");
-  if (text == fields.end() || !text->is_string()) return false;
+  if (text == fields.end() || !text->is_string()) return std::nullopt;
   const auto bytes = fields.find("path_bytes");
-  if (bytes == fields.end()) {
-    path = text->get<std::string>();
-    return true;
-  }
-  return bytes->is_string() && DecodeBase64(bytes->get<std::string>(), path);
+  if (bytes == fields.end()) return text->get<std::string>();
+  if (!bytes->is_string()) return std::nullopt;
+  return DecodeBase64(bytes->get<std::string>());
 }
 
 nlohmann::json DuplicateListJsonGroups(const std::vector<ResultRow>& rows) {
@@ -537,8 +536,8 @@ std::string EncodeBase64(std::string_view bytes) {
   return out;
 }
 
-bool DecodeBase64(std::string_view text, std::string& bytes) {
-  if (text.size() % 4 != 0) return false;
+std::optional<std::string> DecodeBase64(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
   std::string out;
   out.reserve(text.size() / 4 * 3);
   for (std::size_t i = 0; i < text.size(); i += 4) {
@@ -553,15 +552,14 @@ bool DecodeBase64(std::string_view text, std::string& bytes) {
         continue;
       }
       const std::size_t value = kBase64Alphabet.find(c);
-      if (value == std::string_view::npos || padding > 0) return false;
+      if (value == std::string_view::npos || padding > 0) return std::nullopt;
       chunk = (chunk << 6) | static_cast<std::uint32_t>(value);
     }
     const char decoded[3] = {static_cast<char>(chunk >> 16), static_cast<char>(chunk >> 8),
                              static_cast<char>(chunk)};
     out.append(decoded, 3 - padding);
   }
-  bytes = std::move(out);
-  return true;
+  return out;
 }
 
 ParsedDuplicateList ParseDuplicateList(std::string_view text) {

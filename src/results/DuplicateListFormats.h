@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,9 +77,9 @@ std::string DuplicateListText(const std::vector<ResultRow>& rows, std::string_vi
 /// for any other, "path" shows the stray bytes as U+FFFD and "path_bytes" holds
 /// the exact bytes in base64.
 nlohmann::json PathJsonFields(std::string_view path);
-/// The exact bytes named by an object made by PathJsonFields; false when it
+/// The exact bytes named by an object made by PathJsonFields; nothing when it
 /// holds no string "path" or its "path_bytes" is not base64.
-bool PathFromJsonFields(const nlohmann::json& fields, std::string& path);
+std::optional<std::string> PathFromJsonFields(const nlohmann::json& fields);
 
 /// The groups as a JSON array: [{"group": G, "size": bytes, "match": how
 /// (GroupMatchName), "files": [fields of PathJsonFields, ...]}, ...], in row
@@ -104,10 +105,10 @@ std::string JsonListTail(bool anyGroup, const JsonFields& tailFields);
 /// headers.
 std::string DuplicateListNullSeparated(const std::vector<ResultRow>& rows);
 
-/// Base64 (RFC 4648, with padding) of bytes, and back; false for text that is
-/// not base64.
+/// Base64 (RFC 4648, with padding) of bytes, and back; nothing for text that
+/// is not base64.
 std::string EncodeBase64(std::string_view bytes);
-bool DecodeBase64(std::string_view text, std::string& bytes);
+std::optional<std::string> DecodeBase64(std::string_view text);
 
 /// A duplicate list read back: its groups, each the exact bytes of its paths.
 struct ParsedDuplicateList {

@@ -1,18 +1,17 @@
 #include "results/KeepSelection.h"
 
-#include <sys/stat.h>
-
 #include <vector>
 
+#include "platform/NamedPaths.h"
 #include "results/Summary.h"
 
 namespace veltrix::results {
 
 std::optional<std::int64_t> RecordedModificationTimes::ModifiedNs(const ResultRow& row) {
   if (row.record.known()) return row.record.stamp.mtimeNs;
-  struct stat status{};
-  if (::lstat(row.fullPath.c_str(), &status) != 0) return std::nullopt;
-  return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+  const platform::FsResult<platform::NamedEntry> entry = platform::LookAtNamed(row.fullPath, platform::FinalLink::Keep);
+  if (!entry) return std::nullopt;
+  return entry->stamp.mtimeNs;
 }
 
 void SelectDuplicatesKeeping(const Step3Context& context, const KeepRequest& request,

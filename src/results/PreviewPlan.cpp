@@ -4,6 +4,7 @@
 
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
+#include "platform/NamedPaths.h"
 #include "results/MatchText.h"
 
 namespace veltrix::results {
@@ -29,7 +30,7 @@ PreviewPlan PlanPreviewOfFocusedRow(const ResultList& list, const DecodablePhoto
   if (!focused) return {};
   const ResultRow& row = list.at(*focused);
   const bool needsFile = !row.managed;
-  const bool exists = needsFile && paths::PathExists(row.fullPath);
+  const bool exists = needsFile && platform::PathExists(row.fullPath);
   return PlanPreview(list, focused, exists, exists ? UpperExtensionOf(row.fullPath) : "", decodable);
 }
 

@@ -17,6 +17,7 @@
 
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
+#include "platform/NamedPaths.h"
 #include "platform/posix/FolderHandle.h"
 #include "platform/posix/FolderListing.h"
 #include "scan/FolderTables.h"
@@ -98,8 +99,8 @@ std::string OpenErrorText(std::string_view folder, int error) {
   if (error == ELOOP || error == ENOTDIR) {
     std::string path(folder);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "now a symbolic link, which is not followed";
+    const platform::FsResult<platform::NamedEntry> entry = platform::LookAtNamed(path, platform::FinalLink::Keep);
+    if (entry && entry->kind == platform::EntryKind::Link) return "now a symbolic link, which is not followed";
   }
   return std::strerror(error);
 }

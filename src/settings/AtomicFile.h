@@ -4,10 +4,8 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
-#include "platform/posix/AtomicReplace.h"
-#include "platform/posix/FileDescriptor.h"
+#include "platform/NamedPaths.h"
 
 namespace veltrix::settings {
 
@@ -37,22 +35,5 @@ enum class SettingsFileKind {
   Unusable,  // a folder, FIFO, device, socket, a link to nothing, or not reachable
 };
 SettingsFileKind InspectSettingsFile(const std::string& path);
-
-/// An exclusive advisory lock (flock) on a lock file, created when missing,
-/// held for the object's life. Processes that take it around their
-/// read-modify-write of a file do not lose each other's changes.
-class FileLock {
- public:
-  /// The lock file `name` in `folder`, never through a link.
-  FileLock(const std::string& folder, std::string_view name);
-  ~FileLock();
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  bool locked() const { return locked_; }
-
- private:
-  platform::FileDescriptor fd_;
-  bool locked_ = false;
-};
 
 }  // namespace veltrix::settings

@@ -1,10 +1,9 @@
 #include "settings/DataFolder.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "paths/PathHelpers.h"
+#include "platform/NamedPaths.h"
 
 namespace veltrix::settings {
 namespace {
@@ -14,35 +13,26 @@ std::string Environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-std::string Absolute(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? std::string() : absolute.string();
-}
-
 }  // namespace
 
 std::string LocateDataFolder() {
   if (const std::string own = Environment("VELTRIX_DATA_DIR"); !own.empty()) {
-    const std::string absolute = Absolute(own);
-    return absolute.empty() ? std::string() : paths::AddBackslash(absolute);
+    const platform::FsResult<std::string> absolute = platform::AbsolutePath(own);
+    return absolute ? paths::AddBackslash(*absolute) : std::string();
   }
   if (const std::string config = Environment("XDG_CONFIG_HOME"); config.starts_with('/')) {
     return paths::AddBackslash(config) + kDataFolderName + "/";
   }
   if (const std::string home = Environment("HOME"); !home.empty()) {
-    const std::string absolute = Absolute(home);
-    if (absolute.empty()) return {};
-    return paths::AddBackslash(absolute) + ".config/" + kDataFolderName + "/";
+    const platform::FsResult<std::string> absolute = platform::AbsolutePath(home);
+    if (!absolute) return {};
+    return paths::AddBackslash(*absolute) + ".config/" + kDataFolderName + "/";
   }
   return {};
 }
 
 bool CreateFolderWithParents(const std::string& folder) {
-  if (folder.empty()) return false;
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  return paths::FolderExists(folder);
+  return !folder.empty() && platform::MakeFolders(folder).ok();
 }
 
 void DataFolder::InitDataFolder() {

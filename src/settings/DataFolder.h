@@ -15,8 +15,9 @@ inline constexpr const char* kDataFolderName = "Veltrix";
 /// none of them gives a place.
 std::string LocateDataFolder();
 
-/// Creates `folder` and any missing parents. True when it is a folder
-/// afterwards (also when it existed already).
+/// Creates `folder` and any missing parents, each below the one before
+/// through its handle, never through a link (see platform::MakeFolders).
+/// True when it is a folder afterwards (also when it existed already).
 bool CreateFolderWithParents(const std::string& folder);
 
 /// The main window's data-folder members and the start-up step that sets them.

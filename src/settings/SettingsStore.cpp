@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/FileLock.h"
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
 #include "paths/PathHelpers.h"
@@ -50,8 +51,8 @@ bool SettingsStore::SaveIniValues(
   });
   if (!storable) return false;
 
-  const FileLock lock(folder_, kSettingsLockName);
-  if (!lock.locked()) return false;
+  const platform::FileLock lock = platform::FileLock::Exclusive(folder_, kSettingsLockName);
+  if (!lock.held()) return false;
   // Only a regular file is replaced; a file that exists but can't be read in
   // full is left alone: rewriting it from nothing would throw away whatever
   // it holds.
@@ -61,7 +62,7 @@ bool SettingsStore::SaveIniValues(
 
   std::string text = std::move(file.bytes);
   for (const auto& [key, value] : keyValues) text = SetIniValue(text, section, key, value);
-  return ReplaceFileAtomically(filePath(), text);
+  return ReplaceFileAtomically(filePath(), text).ok();
 }
 
 }  // namespace veltrix::settings

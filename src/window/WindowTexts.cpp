@@ -2,9 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <system_error>
-
 #include "BuildInfo.h"
+#include "platform/NamedPaths.h"
 
 namespace veltrix::window {
 
@@ -13,8 +12,8 @@ std::string SoftwareVersionText() { return "Veltrix " VELTRIX_VERSION; }
 namespace {
 
 bool IsRegularFile(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+  const platform::FsResult<platform::NamedEntry> entry = platform::LookAtNamed(path.string());
+  return entry && entry->kind == platform::EntryKind::File;
 }
 
 bool IsUnreserved(unsigned char byte) {
@@ -34,9 +33,7 @@ std::filesystem::path SourceRoot() {
 }
 
 std::filesystem::path RunningExecutable() {
-  std::error_code error;
-  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : executable;
+  return platform::ResolvedPath("/proc/self/exe").value_or(std::string());
 }
 
 }  // namespace
@@ -52,11 +49,9 @@ std::filesystem::path ResolveGuidePath(const std::filesystem::path& executable,
 }
 
 std::string FileUrl(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) absolute = path;
+  const std::string absolute = platform::AbsolutePath(path.string()).value_or(path.string());
   std::string url = "file://";
-  for (const char c : absolute.string()) {
+  for (const char c : absolute) {
     const auto byte = static_cast<unsigned char>(c);
     if (IsUnreserved(byte)) {
       url += c;

@@ -16,6 +16,7 @@
 #include "paths/PathHelpers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/RecordingPlatform.h"
+#include "platform/NamedPaths.h"
 #include "platform/Yielder.h"
 #include "platform/posix/PosixFileOperations.h"
 #include "results/ResultRow.h"
@@ -69,7 +70,7 @@ class ActionTest : public ::testing::Test {
     return managed;
   }
 
-  static bool Exists(const std::string& path) { return paths::PathExists(path); }
+  static bool Exists(const std::string& path) { return platform::PathExists(path); }
 
   testing::TempTree tree;
   results::ResultList rows;

@@ -178,7 +178,7 @@ TEST_F(DeleteFilesTest, AFileChangedSinceTheScanIsLeftAlone) {
 TEST_F(DeleteFilesTest, PermanentDeletionNeverRemovesAFolder) {
   const std::string folder = tree.mkdir("empty");
   EXPECT_FALSE(files.RemoveFile(testing::ScannedNow(folder), "0123456789abcdef").ok());
-  EXPECT_TRUE(paths::FolderExists(folder));
+  EXPECT_TRUE(platform::FolderExists(folder));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "actions/Journal.h"
 #include "platform/posix/PosixFileOperations.h"
@@ -35,7 +36,10 @@ class RecordingObserver final : public ExecutionObserver {
     return answer;
   }
   void OnStepBegin(std::size_t, std::size_t, const PlannedFile&) override { ++begun; }
-  void OnStep(const StepResult& result, const PlannedFile&) override { results.push_back(result); }
+  void OnStep(const StepResult& result, const PlannedFile&) override {
+    results.push_back(result);
+    if (afterStep) afterStep();
+  }
 
   std::vector<std::string> Reasons() const {
     std::vector<std::string> reasons;
@@ -48,6 +52,7 @@ class RecordingObserver final : public ExecutionObserver {
   std::vector<LastCopyFindings> questions;
   std::size_t begun = 0;
   std::vector<StepResult> results;
+  std::function<void()> afterStep;
 };
 
 class ExecutorTest : public ::testing::Test {
@@ -209,6 +214,34 @@ TEST_F(ExecutorTest, EveryActIsAnnouncedBeforeItHappensAndRecordedAfter) {
   for (const auto& [key, intent] : contents.intents) {
     EXPECT_EQ(intent.token.size(), 16u);
     EXPECT_EQ(intent.stamp.size, intent.path == tree.path("d1") ? 1 : 2);
+  }
+}
+
+TEST_F(ExecutorTest, ARunTheJournalCouldNotRecordHasNoIdToUndoItBy) {
+  // The journal's file is a folder from the start, or becomes one after the
+  // first act (the intents were written; the results can't be).
+  for (const bool fromTheStart : {true, false}) {
+    SCOPED_TRACE(fromTheStart ? "unwritable from the start" : "unwritable during the run");
+    testing::TempTree data;
+    Journal broken{data.folder()};
+    const std::string log = data.path("actions.log");
+    if (fromTheStart) fs::create_directory(log);
+    std::vector<GroupPlan> plan = EveryFileGoes({{File(tree.write("k1", "1")), File(tree.write("d1", "1"))},
+                                                 {File(tree.write("k2", "22")), File(tree.write("d2", "22"))}});
+    for (GroupPlan& group : plan) group.files[0].stays = true;
+    RecordingObserver watching;
+    watching.afterStep = [&] {
+      if (fs::is_directory(log)) return;
+      fs::remove(log);
+      fs::create_directory(log);
+    };
+    ResolveRequest request;
+    request.method = ResolveMethod::Trash;
+    const RunSummary summary = ExecutePlan(plan, request, {}, {files, trash, &broken}, watching);
+    EXPECT_EQ(summary.done, 2u) << "the files are still handled";
+    EXPECT_FALSE(fs::exists(tree.path("d1")));
+    EXPECT_TRUE(summary.run.empty());
+    EXPECT_FALSE(broken.Recording());
   }
 }
 

@@ -156,7 +156,8 @@ TEST(JournalTest, AJournalThatCantBeWrittenWarnsOnceAndTheRunGoesOn) {
   std::vector<std::string> warnings;
   journal.onFailure = [&](std::string_view w) { warnings.emplace_back(w); };
   const std::string run = journal.BeginRun("test", "trash", {});
-  EXPECT_FALSE(run.empty());
+  EXPECT_TRUE(run.empty()) << "a run with no record has no id to undo it by";
+  EXPECT_FALSE(journal.Recording());
   journal.AddIntent(Intent(run, 0, "/t/a"));
   journal.CommitIntents();
   journal.AddResult(ResultEntry{});

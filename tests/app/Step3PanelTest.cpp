@@ -669,5 +669,20 @@ TEST_F(Step3PanelTest, TrashThenUndoBringsEveryFileBackAsAnUnresolvedRow) {
   (void)a;
 }
 
+TEST_F(Step3PanelTest, ARunTheJournalCouldNotRecordIsNotOfferedForUndo) {
+  std::filesystem::create_directory(data.path("actions.log"));  // a folder can't be a journal
+  tree.write("files/a/x.txt", "same");
+  const std::string b = tree.write("files/b/x.txt", "same");
+  Scan();
+  panel->FixDuplicates();
+
+  dialogs.deleteAnswers = {actions::DeleteMethod::Recycle};
+  Action("mnuDeleteSelectedFiles")->trigger();
+  EXPECT_FALSE(std::filesystem::exists(b)) << "the file is still handled";
+  EXPECT_TRUE(dialogs.undoOffers.empty());
+  ASSERT_FALSE(dialogs.informations.empty());
+  EXPECT_EQ(dialogs.informations.back(), "File successfully deleted!");
+}
+
 }  // namespace
 }  // namespace veltrix::app

@@ -585,6 +585,23 @@ TEST(CliActions, BadActionInputGivesOneLineStatusTwoAndChangesNothing) {
   EXPECT_EQ(Snapshot(folder), before);
 }
 
+TEST(CliActions, ARelativeMoveTargetWithNoCurrentFolderIsRefusedNotTakenFromTheTop) {
+  TempTree tree;
+  TempTree scratch;
+  tree.write("a/x.txt", "same");
+  tree.write("b/x.txt", "same");
+  const std::string gone = scratch.mkdir("gone");
+  const fs::path back = fs::current_path();
+  ASSERT_EQ(::chdir(gone.c_str()), 0);
+  fs::remove(gone);  // the program starts in a folder that no longer exists
+  const auto before = Snapshot(tree.folder());
+  const CliRun run = RunCli(scratch, {"-r", "--move-to", "dups", tree.folder()});
+  fs::current_path(back);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.err, HasSubstr("--move-to: cannot resolve folder 'dups'"));
+  EXPECT_EQ(Snapshot(tree.folder()), before);
+}
+
 // ---- Undo, the journal and write protection ----
 
 /// Snapshot's files alone: a folder's own time changes as names leave and return.

@@ -40,10 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // JSON fields and base64.
-  std::string back;
-  FUZZ_CHECK(results::PathFromJsonFields(results::PathJsonFields(path), back) && back == path);
-  FUZZ_CHECK(results::DecodeBase64(results::EncodeBase64(path), back) && back == path);
-  (void)results::DecodeBase64(path, back);
+  FUZZ_CHECK(results::PathFromJsonFields(results::PathJsonFields(path)) == path);
+  FUZZ_CHECK(results::DecodeBase64(results::EncodeBase64(path)) == path);
+  (void)results::DecodeBase64(path);
 
   if (!name.empty()) FUZZ_CHECK(platform::TemporaryNameFor(name, 0xffffffffu).size() <= NAME_MAX);
   return 0;

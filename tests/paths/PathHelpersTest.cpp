@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "paths/Formatters.h"
-#include "support/TempTree.h"
 
 namespace veltrix::paths {
 namespace {
@@ -47,16 +46,6 @@ TEST(PathHelpers, TextHelpersSplitAtTheLastSeparatorAndDot) {
   }
 }
 
-TEST(PathHelpers, ExistenceTestsTellFilesFromFolders) {
-  testing::TempTree tree;
-  const std::string file = tree.write("a.txt", "x");
-  EXPECT_TRUE(PathExists(tree.folder()));
-  EXPECT_TRUE(FolderExists(tree.folder()));
-  EXPECT_TRUE(PathExists(file));
-  EXPECT_FALSE(FolderExists(file));
-  EXPECT_FALSE(PathExists(tree.path("missing")));
-  EXPECT_FALSE(FolderExists(""));
-}
 
 TEST(PathHelpers, SearchFolderMatchIsExactAndNestingFollowsWholeNames) {
   const std::vector<std::string> folders{"/home/Data/"};

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "paths/PathHelpers.h"
+#include "platform/NamedPaths.h"
 #include "support/ScannedNow.h"
 #include "platform/posix/AtomicReplace.h"
 #include "support/TempTree.h"
@@ -75,7 +76,7 @@ TEST(PosixFileOperationsOnlyTest, CopyRefusesAFolderAndRemoveNeverTakesOne) {
   const std::string folder = tree.mkdir("folder");
   EXPECT_FALSE(files.CopyFile(testing::ScannedNow(folder), tree.path("copy")));
   EXPECT_FALSE(files.RemoveFile(testing::ScannedNow(folder), "0123456789abcdef"));
-  EXPECT_TRUE(paths::FolderExists(folder));
+  EXPECT_TRUE(platform::FolderExists(folder));
   EXPECT_EQ(EntriesIn(tree.folder()), 1u);
 }
 

@@ -82,12 +82,9 @@ TEST(Base64, EncodesAndDecodesEveryLengthAndRefusesGarbage) {
       {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {std::string("\xff\x00\xfe", 3), "/wD+"}};
   for (const auto& [bytes, text] : cases) {
     EXPECT_EQ(EncodeBase64(bytes), text);
-    std::string back;
-    ASSERT_TRUE(DecodeBase64(text, back)) << text;
-    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(DecodeBase64(text), bytes) << text;
   }
-  std::string ignored;
-  for (const char* bad : {"Zg=", "Z===", "Zg=a", "Zm9v!A==", "=Zm9"}) EXPECT_FALSE(DecodeBase64(bad, ignored)) << bad;
+  for (const char* bad : {"Zg=", "Z===", "Zg=a", "Zm9v!A==", "=Zm9"}) EXPECT_EQ(DecodeBase64(bad), std::nullopt) << bad;
 }
 
 enum class Written { TextLf, TextCrLf, Json, Null };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "paths/PathHelpers.h"
+#include "platform/NamedPaths.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTestSupport.h"
 #include "support/TempTree.h"
@@ -50,7 +51,7 @@ TEST(DataFolder, FollowsTheEnvironmentAndCreatesTheFolderWithParents) {
 
     EXPECT_EQ(folder.strLogFolder, tree.folder() + c.expected);
     EXPECT_EQ(folder.strSettingsPath, folder.strLogFolder);
-    EXPECT_TRUE(paths::FolderExists(folder.strLogFolder));
+    EXPECT_TRUE(platform::FolderExists(folder.strLogFolder));
   }
 }
 

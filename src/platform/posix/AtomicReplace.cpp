@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "paths/PathHelpers.h"
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 #include "platform/posix/FileWriting.h"
 
 namespace veltrix::platform {
@@ -92,16 +92,13 @@ bool EndReplacement(Replacement& replacement, bool written) {
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
+FsStatus ReplaceFileAtomically(const std::string& path, std::string_view content) {
   Replacement replacement;
-  if (!BeginReplacement(path, replacement)) return false;
+  if (!BeginReplacement(path, replacement)) return FsError::System(errno, "writing", path);
   const bool written = WriteAll(replacement.temp.get(), content);
   const int error = errno;
-  if (!EndReplacement(replacement, written)) {
-    if (!written) errno = error;
-    return false;
-  }
-  return true;
+  if (!EndReplacement(replacement, written)) return FsError::System(written ? errno : error, "writing", path);
+  return {};
 }
 
 std::string WriteToTarget(const std::string& target, std::string_view content) {

@@ -13,19 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/FileDescriptor.h"
+#include "platform/NamedPaths.h"  // ReplaceFileAtomically
+#include "platform/FileDescriptor.h"
 #include "platform/posix/FileWriting.h"
 
 namespace veltrix::platform {
-
-/// Replaces the regular file `path`, or creates it when nothing is there, as
-/// above. An existing file keeps its permission bits (a new one gets 0666 less
-/// the umask); when `path` is a symbolic link, the file it points to is
-/// replaced and the link stays. False on any failure (errno tells why), which
-/// leaves `path` untouched and removes the temporary file; `path` naming
-/// something that is not a regular file (EINVAL) and a link to nothing
-/// (ENOENT) are failures too.
-bool ReplaceFileAtomically(const std::string& path, std::string_view content);
 
 /// Writes `content` to the output named `target`: "-" is standard output; a
 /// regular file (also through links) is replaced as ReplaceFileAtomically

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "paths/PathHelpers.h"
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 #include "platform/posix/FileWriting.h"
 #include "platform/posix/FolderHandle.h"
 #include "platform/posix/ScannedFileAccess.h"
@@ -40,13 +40,13 @@ struct Seen {
 /// Reaches `file` and checks it is the file its record describes, unchanged.
 FsResult<Seen> Look(const ScannedFile& file, const char* doing) {
   auto reached = ReachFolder(file);
-  if (!reached) return ReachFailure(errno, doing, file.path);
+  if (!reached) return ReachFailure(reached.error().code, doing, file.path);
   const auto st = StatAt(reached->folder.fd(), reached->name);
   if (!st) return FsError::Stays(StayReason::NoLongerThere, std::string(file.path));
   if (!S_ISREG(st->st_mode) || !StampOf(*st).Unchanged(file.record.stamp)) {
     return FsError::Stays(StayReason::ChangedSinceScan, std::string(file.path));
   }
-  return Seen{std::move(*reached), *st};
+  return Seen{std::move(reached.value()), *st};
 }
 
 /// Both files as their records say, and the refusals every link shares.
@@ -218,11 +218,12 @@ FsResult<FileStamp> GiveOwnCopy(const std::string& path, const FileStamp& linked
   if (folderPath.empty() || !IsBareName(name)) return FsError::System(EINVAL, kRestoring, path);
   const std::string temporary = PrivateNameOf("copying", token);
   if (temporary.empty()) return FsError::System(EINVAL, "naming the copy of", path);
-  const FolderHandle folder = FolderHandle::OpenNamed(folderPath);
-  if (!folder.valid()) {
-    if (errno == ENOENT) return FsError::Stays(StayReason::NoLongerThere, path);
-    return FsError::System(errno, "opening the folder of", path);
+  const FsResult<FolderHandle> opened = FolderHandle::Open(folderPath);
+  if (!opened) {
+    if (opened.error().code == ENOENT) return FsError::Stays(StayReason::NoLongerThere, path);
+    return FsError::System(opened.error().code, "opening the folder of", path);
   }
+  const FolderHandle& folder = *opened;
   // Still a link to the kept file: the same inode, the same size.
   const auto isLinkedFile = [&](const struct stat& st) {
     return S_ISREG(st.st_mode) && StampOf(st).id == linkedTo.id && st.st_size == linkedTo.size;

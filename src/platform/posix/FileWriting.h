@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 namespace veltrix::platform {
 

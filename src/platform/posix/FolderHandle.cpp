@@ -21,22 +21,28 @@ FileIdentity IdentityOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-/// Checks what was opened and wraps it: a folder, and the expected one.
-FolderHandle Checked(int fd, FileIdentity expected) {
+FsError OpenFailure(int error, std::string_view path) {
+  return FsError::System(error, "opening the folder", std::string(path));
+}
+
+/// Checks what was opened (`fd`, -1 with errno set when the open failed) and
+/// wraps it: a folder, and the expected one.
+FsResult<FolderHandle> Checked(int fd, FileIdentity expected, std::string_view path) {
+  if (fd < 0) return OpenFailure(errno, path);
   FileDescriptor owned(fd);
-  if (!owned.valid()) return {};
   struct stat st {};
-  if (::fstat(owned.get(), &st) != 0) return {};
-  if (!S_ISDIR(st.st_mode)) {
-    errno = ENOTDIR;
-    return {};
-  }
+  if (::fstat(owned.get(), &st) != 0) return OpenFailure(errno, path);
+  if (!S_ISDIR(st.st_mode)) return OpenFailure(ENOTDIR, path);
   const FileIdentity found = IdentityOf(st);
-  if (expected.known() && found != expected) {
-    errno = ESTALE;
-    return {};
-  }
+  if (expected.known() && found != expected) return OpenFailure(ESTALE, path);
   return FolderHandle(std::move(owned), found);
+}
+
+/// The older form: an invalid handle with errno set.
+FolderHandle OrErrno(FsResult<FolderHandle> opened) {
+  if (opened) return std::move(opened.value());
+  errno = opened.error().code;
+  return {};
 }
 
 }  // namespace
@@ -69,69 +75,59 @@ FileStamp StampOf(const struct stat& st) {
           Nanoseconds(st.st_ctim)};
 }
 
-bool IsBareName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+FsResult<FolderHandle> FolderHandle::Open(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return OpenFailure(ENOENT, path);
+  return Checked(::open(path.c_str(), kFolderFlags), {}, path);
 }
 
-FolderHandle FolderHandle::OpenNamed(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) {
-    errno = ENOENT;
-    return {};
-  }
-  return Checked(::open(path.c_str(), kFolderFlags), {});
-}
-
-FolderHandle FolderHandle::OpenChild(std::string_view name, FileIdentity expected) const {
-  if (!valid()) {
-    errno = EBADF;
-    return {};
-  }
-  if (!IsBareName(name)) {
-    errno = EINVAL;
-    return {};
-  }
+FsResult<FolderHandle> FolderHandle::Child(std::string_view name, FileIdentity expected) const {
+  if (!valid()) return OpenFailure(EBADF, name);
+  if (!IsBareName(name)) return OpenFailure(EINVAL, name);
   const std::string bare(name);
-  // O_NOFOLLOW with a bare name (no trailing "/"): a link fails with ELOOP.
-  return Checked(::openat(fd(), bare.c_str(), kFolderFlags | O_NOFOLLOW), expected);
+  // O_NOFOLLOW with a bare name (no trailing "/"): a link fails.
+  return Checked(::openat(fd(), bare.c_str(), kFolderFlags | O_NOFOLLOW), expected, name);
 }
 
-FolderHandle FolderHandle::OpenBeneath(std::string_view relative, FileIdentity expected) const {
-  if (!valid()) {
-    errno = EBADF;
-    return {};
-  }
+FsResult<FolderHandle> FolderHandle::Beneath(std::string_view relative, FileIdentity expected) const {
+  if (!valid()) return OpenFailure(EBADF, relative);
   while (!relative.empty() && relative.back() == '/') relative.remove_suffix(1);
   if (relative.empty()) {
     // This folder again, as its own handle.
-    return Checked(::openat(fd(), ".", kFolderFlags), expected.known() ? expected : identity_);
+    return Checked(::openat(fd(), ".", kFolderFlags), expected.known() ? expected : identity_, ".");
   }
   // Every component must be a bare name; the kernel path is then only a
   // shortcut for the same walk.
   for (std::size_t start = 0; start <= relative.size();) {
     const std::size_t slash = std::min(relative.find('/', start), relative.size());
-    if (!IsBareName(relative.substr(start, slash - start))) {
-      errno = EINVAL;
-      return {};
-    }
+    if (!IsBareName(relative.substr(start, slash - start))) return OpenFailure(EINVAL, relative);
     start = slash + 1;
   }
   const std::string path(relative);
   const int fd = OpenConfined(this->fd(), path.c_str(), kFolderFlags);
-  if (fd >= 0 || errno != ENOSYS) return Checked(fd, expected);
+  if (fd >= 0 || errno != ENOSYS) return Checked(fd, expected, relative);
 
   FolderHandle current;
   const FolderHandle* at = this;
   for (std::size_t start = 0; start <= relative.size();) {
     const std::size_t slash = std::min(relative.find('/', start), relative.size());
     const bool last = slash == relative.size();
-    FolderHandle next = at->OpenChild(relative.substr(start, slash - start), last ? expected : FileIdentity{});
-    if (!next.valid()) return {};
-    current = std::move(next);
+    FsResult<FolderHandle> next = at->Child(relative.substr(start, slash - start), last ? expected : FileIdentity{});
+    if (!next) return OpenFailure(next.error().code, relative);
+    current = std::move(next.value());
     at = &current;
     start = slash + 1;
   }
   return current;
+}
+
+FolderHandle FolderHandle::OpenNamed(const std::string& path) { return OrErrno(Open(path)); }
+
+FolderHandle FolderHandle::OpenChild(std::string_view name, FileIdentity expected) const {
+  return OrErrno(Child(name, expected));
+}
+
+FolderHandle FolderHandle::OpenBeneath(std::string_view relative, FileIdentity expected) const {
+  return OrErrno(Beneath(relative, expected));
 }
 
 std::optional<struct stat> StatAt(int folder, std::string_view name) {

@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "paths/PathHelpers.h"
 #include "platform/FileRecord.h"
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FsResult.h"
+#include "platform/FileDescriptor.h"
 
 namespace veltrix::platform {
 
@@ -25,18 +27,26 @@ class FolderHandle {
   FolderHandle(FileDescriptor fd, FileIdentity identity) : fd_(std::move(fd)), identity_(identity) {}
 
   /// Opens a folder the user named (a search folder, a target folder). A link
-  /// in the path is followed. -1 handle and errno set on failure.
-  static FolderHandle OpenNamed(const std::string& path);
+  /// in the path is followed. ENOTDIR for anything but a folder.
+  static FsResult<FolderHandle> Open(const std::string& path);
 
   /// Opens the sub-folder `name` (a bare name, never "." or "..") without
-  /// following a link. When `expected` is known, a folder of another identity
-  /// fails with ESTALE.
-  FolderHandle OpenChild(std::string_view name, FileIdentity expected = {}) const;
+  /// following a link (a link fails with ENOTDIR or ELOOP). When `expected`
+  /// is known, a folder of another identity fails with ESTALE.
+  FsResult<FolderHandle> Child(std::string_view name, FileIdentity expected = {}) const;
 
   /// Opens `relative` ("a/b/" or "a/b", "" for this folder itself) below this
   /// folder, by bare names, never following a link and never leaving this
   /// folder. When `expected` is known, the folder reached must have that
   /// identity (ESTALE otherwise).
+  FsResult<FolderHandle> Beneath(std::string_view relative, FileIdentity expected = {}) const;
+
+  /// Open, Child and Beneath in the older form: an invalid handle with errno
+  /// set on failure. Kept for the scan's walk and its cache of folder handles
+  /// until they reach folders through the platform's interface; new code
+  /// takes the FsResult forms.
+  static FolderHandle OpenNamed(const std::string& path);
+  FolderHandle OpenChild(std::string_view name, FileIdentity expected = {}) const;
   FolderHandle OpenBeneath(std::string_view relative, FileIdentity expected = {}) const;
 
   int fd() const { return fd_.get(); }
@@ -57,7 +67,6 @@ std::optional<struct stat> StatAt(int folder, std::string_view name);
 /// filter) lacks it.
 int OpenConfined(int folder, const char* relative, int flags);
 
-/// True when `name` is one bare file name: not empty, no "/", not "." or "..".
-bool IsBareName(std::string_view name);
+using paths::IsBareName;
 
 }  // namespace veltrix::platform

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 namespace veltrix::platform {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 #include "platform/posix/FolderHandle.h"
 
 namespace veltrix::platform {

@@ -9,19 +9,15 @@
 
 namespace veltrix::platform {
 
-FileDescriptor OpenNamedForReading(const std::string& path, bool regularOnly) {
-  if (path.empty() || path.find('\0') != std::string::npos) {
-    errno = ENOENT;
-    return {};
-  }
+FsResult<FileDescriptor> OpenNamedForReading(const std::string& path, bool regularOnly) {
+  const auto fail = [&](int error) { return FsError::System(error, "opening", path); };
+  if (path.empty() || path.find('\0') != std::string::npos) return fail(ENOENT);
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid()) return {};
+  if (!fd.valid()) return fail(errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return {};
-  if (S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return {};
-  }
+  if (::fstat(fd.get(), &st) != 0) return fail(errno);
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  if (regularOnly && !S_ISREG(st.st_mode)) return fail(EINVAL);
   // A FIFO was opened without waiting for its writer, so a read now would see
   // an empty input; opened again through this descriptor (the same FIFO), it
   // waits until a writer comes.
@@ -29,46 +25,40 @@ FileDescriptor OpenNamedForReading(const std::string& path, bool regularOnly) {
     const std::string again = "/proc/self/fd/" + std::to_string(fd.get());
     FileDescriptor waited(::open(again.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (waited.valid()) return waited;
-    if (errno != ENOENT) return {};
+    if (errno != ENOENT) return fail(errno);
   }
   // Opened without waiting; read like any input from here on.
   const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return {};
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(errno);
   return fd;
 }
 
-bool ReadAll(int fd, std::string& text, std::size_t limit) {
+FsResult<std::string> ReadAll(int fd, std::size_t limit) {
+  std::string text;
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return FsError::System(errno, "reading", {});
     }
-    if (got == 0) return true;
-    if (static_cast<std::size_t>(got) > limit - text.size()) {
-      errno = EFBIG;
-      return false;
-    }
+    if (got == 0) return text;
+    if (static_cast<std::size_t>(got) > limit - text.size()) return FsError::System(EFBIG, "reading", {});
     text.append(buffer, static_cast<std::size_t>(got));
   }
 }
 
-FileDescriptor OpenRegularAt(const FolderHandle& folder, std::string_view name, int flags, mode_t mode) {
-  if (!folder.valid() || !IsBareName(name)) {
-    errno = folder.valid() ? EINVAL : EBADF;
-    return {};
-  }
+FsResult<FileDescriptor> OpenRegularAt(const FolderHandle& folder, std::string_view name, int flags, mode_t mode) {
+  const auto fail = [&](int error) { return FsError::System(error, "opening", std::string(name)); };
+  if (!folder.valid()) return fail(EBADF);
+  if (!IsBareName(name)) return fail(EINVAL);
   const std::string bare(name);
   FileDescriptor fd(
       ::openat(folder.fd(), bare.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode));
-  if (!fd.valid()) return {};
+  if (!fd.valid()) return fail(errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return {};
-  if (!S_ISREG(st.st_mode)) {
-    errno = EINVAL;
-    return {};
-  }
+  if (::fstat(fd.get(), &st) != 0) return fail(errno);
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL);
   return fd;
 }
 

@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FsResult.h"
 #include "platform/posix/FolderHandle.h"
 
 namespace veltrix::platform {
@@ -21,15 +22,16 @@ namespace veltrix::platform {
 /// Opens the file the user named for reading. A folder fails with EISDIR;
 /// with `regularOnly`, anything but a regular file fails with EINVAL. A FIFO
 /// that is allowed is read blocking like any input.
-FileDescriptor OpenNamedForReading(const std::string& path, bool regularOnly);
+FsResult<FileDescriptor> OpenNamedForReading(const std::string& path, bool regularOnly);
 
-/// Reads everything left in `fd` into `text`; false (errno set) on an error,
-/// or with EFBIG when it holds more than `limit` bytes.
-bool ReadAll(int fd, std::string& text, std::size_t limit = SIZE_MAX);
+/// Everything left in `fd`; the error (with no path: the caller knows it)
+/// on a failed read, or EFBIG when it holds more than `limit` bytes.
+FsResult<std::string> ReadAll(int fd, std::size_t limit = SIZE_MAX);
 
 /// Opens (with O_CREAT in `flags`, creates with `mode`) the regular file
 /// `name` of `folder`, never through a link; anything but a regular file
 /// fails with EINVAL.
-FileDescriptor OpenRegularAt(const FolderHandle& folder, std::string_view name, int flags, mode_t mode = 0600);
+FsResult<FileDescriptor> OpenRegularAt(const FolderHandle& folder, std::string_view name, int flags,
+                                       mode_t mode = 0600);
 
 }  // namespace veltrix::platform

@@ -33,17 +33,14 @@ struct Target {
   std::string name;
 };
 
-std::optional<Target> OpenTarget(const std::string& target) {
+FsResult<Target> OpenTarget(const std::string& target) {
   std::string folder = paths::GetFolderPart(target);
   std::string name = paths::GetFileNamePart(target);
   if (folder.empty()) folder = "./";
-  if (!IsBareName(name)) {
-    errno = EINVAL;
-    return std::nullopt;
-  }
-  FolderHandle handle = FolderHandle::OpenNamed(folder);
-  if (!handle.valid()) return std::nullopt;
-  return Target{std::move(handle), std::move(name)};
+  if (!IsBareName(name)) return FsError::System(EINVAL, "opening the folder to move into", folder);
+  FsResult<FolderHandle> handle = FolderHandle::Open(folder);
+  if (!handle) return FsError::System(handle.error().code, "opening the folder to move into", folder);
+  return Target{std::move(handle.value()), std::move(name)};
 }
 
 /// Removes a temporary name when the scope ends, unless it was put into place.
@@ -163,7 +160,7 @@ FsStatus PosixFileOperations::RemoveReached(const ReachedFile& reached, const Fi
 
 FsStatus PosixFileOperations::RemoveFile(const ScannedFile& file, std::string_view token) {
   const auto reached = ReachFolder(file);
-  if (!reached) return ReachFailure(errno, kRemoving, file.path);
+  if (!reached) return ReachFailure(reached.error().code, kRemoving, file.path);
   if (!IsBareName(reached->name)) return FsError::System(EINVAL, kRemoving, std::string(file.path));
   if (auto skip = StateFailure(StateAt(*reached, file.record.stamp), file.path)) return std::move(*skip);
   BetweenCheckAndAct();
@@ -200,12 +197,12 @@ FsResult<FileStamp> PosixFileOperations::Relocate(const ScannedFile& source, con
   if (target.empty()) return FsError::System(EINVAL, kMoving, path);
   if (!token.empty() && !IsUsableToken(token)) return FsError::System(EINVAL, "naming the copy of", path);
   const auto reached = ReachFolder(source);
-  if (!reached) return ReachFailure(errno, kMoving, path);
+  if (!reached) return ReachFailure(reached.error().code, kMoving, path);
   if (!IsBareName(reached->name)) return FsError::System(EINVAL, kMoving, path);
   const FileStamp& stamp = source.record.stamp;
   if (auto skip = StateFailure(StateAt(*reached, stamp), path)) return std::move(*skip);
   auto into = OpenTarget(target);
-  if (!into) return FsError::System(errno, "opening the folder to move into", paths::GetFolderPart(target));
+  if (!into) return FsError::System(into.error().code, "opening the folder to move into", paths::GetFolderPart(target));
   BetweenCheckAndAct();
   if (allowCopy && moveByCopy_) return MoveByCopy(source, *reached, into->folder.fd(), into->name, target, token);
   if (!RenameNoReplaceAt(reached->folder.fd(), reached->name, into->folder.fd(), into->name, linkOnly_)) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "paths/PathHelpers.h"
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 #include "platform/posix/FileWriting.h"
 #include "platform/posix/FolderHandle.h"
 #include "platform/posix/PosixTrash.h"
@@ -38,16 +38,13 @@ InFlightOutcome WithEarlier(InFlightOutcome outcome, const std::string& earlier)
 }
 
 /// A path's folder, opened as named, and its bare name in it.
-std::optional<ReachedFile> OpenPlace(const std::string& path) {
+FsResult<ReachedFile> OpenPlace(const std::string& path) {
   std::string folder = paths::GetFolderPart(path);
   std::string name = paths::GetFileNamePart(path);
-  if (folder.empty() || !IsBareName(name)) {
-    errno = EINVAL;
-    return std::nullopt;
-  }
-  FolderHandle handle = FolderHandle::OpenNamed(folder);
-  if (!handle.valid()) return std::nullopt;
-  return ReachedFile{std::move(handle), std::move(folder), std::move(name)};
+  if (folder.empty() || !IsBareName(name)) return FsError::System(EINVAL, "opening the folder of", path);
+  FsResult<FolderHandle> handle = FolderHandle::Open(folder);
+  if (!handle) return FsError::System(handle.error().code, "opening the folder of", path);
+  return ReachedFile{std::move(handle.value()), std::move(folder), std::move(name)};
 }
 
 std::optional<struct stat> Entry(const FolderHandle& folder, const std::string& name) {
@@ -110,15 +107,15 @@ bool Unlink(const ReachedFile& place, const std::string& name) {
   return ::unlinkat(place.folder.fd(), name.c_str(), 0) == 0;
 }
 
-std::string CannotOpen(const std::string& path) {
-  return "the folder of " + path + " can't be opened: " + std::strerror(errno);
+std::string CannotOpen(const std::string& path, const FsError& error) {
+  return "the folder of " + path + " can't be opened: " + error.SystemText();
 }
 
 // --- removal ---------------------------------------------------------------
 
 InFlightOutcome ResolveDelete(const InFlightAct& act) {
   const auto place = OpenPlace(act.path);
-  if (!place) return NeedsUser(CannotOpen(act.path));
+  if (!place) return NeedsUser(CannotOpen(act.path, place.error()));
   const std::string claimed = PrivateName("removing", act.token);
   const auto nameSt = Entry(place->folder, place->name);
   if (const auto claimedSt = Entry(place->folder, claimed)) {
@@ -137,7 +134,7 @@ InFlightOutcome ResolveMove(const std::string& from, const std::string& to, cons
                             const std::string& token) {
   const auto source = OpenPlace(from);
   const auto target = OpenPlace(to);
-  if (!source && !target) return NeedsUser(CannotOpen(from));
+  if (!source && !target) return NeedsUser(CannotOpen(from, source.error()));
   static const FolderHandle kNone;
   const FolderHandle& sourceFolder = source ? source->folder : kNone;
   const FolderHandle& targetFolder = target ? target->folder : kNone;
@@ -210,7 +207,7 @@ InFlightOutcome ResolveMove(const std::string& from, const std::string& to, cons
 
 InFlightOutcome ResolveHardlink(const InFlightAct& act) {
   const auto place = OpenPlace(act.path);
-  if (!place) return NeedsUser(CannotOpen(act.path));
+  if (!place) return NeedsUser(CannotOpen(act.path, place.error()));
   const std::string linking = PrivateName("linking", act.token);
   const auto nameSt = Entry(place->folder, place->name);
   const auto linkSt = Entry(place->folder, linking);
@@ -251,7 +248,7 @@ InFlightOutcome ResolveHardlink(const InFlightAct& act) {
 
 InFlightOutcome ResolveRestoreOwnCopy(const InFlightAct& act) {
   const auto place = OpenPlace(act.path);
-  if (!place) return NeedsUser(CannotOpen(act.path));
+  if (!place) return NeedsUser(CannotOpen(act.path, place.error()));
   const FileIdentity linkedTo = act.stamp.id.known() ? act.stamp.id : act.keeperStamp.id;
   const std::string copying = PrivateName("copying", act.token);
   const auto nameSt = Entry(place->folder, place->name);
@@ -362,16 +359,17 @@ InFlightOutcome ResolveTrash(const InFlightAct& act) {
 
 InFlightOutcome ResolveRestoreFromTrash(const InFlightAct& act) {
   const auto place = OpenPlace(act.path);
-  if (!place) return NeedsUser(CannotOpen(act.path));
+  if (!place) return NeedsUser(CannotOpen(act.path, place.error()));
   const auto nameSt = Entry(place->folder, place->name);
   // The trash entry as recorded: ".../files/NAME", its info/ beside files/.
   const std::string entryName = paths::GetFileNamePart(act.target);
   std::string filesFolder = paths::GetFolderPart(act.target);
   if (!filesFolder.empty()) filesFolder.pop_back();
-  const FolderHandle root = FolderHandle::OpenNamed(paths::GetFolderPart(filesFolder));
+  // Any of them missing is an invalid handle: nothing is found in it.
+  const FsResult<FolderHandle> root = FolderHandle::Open(paths::GetFolderPart(filesFolder));
   const bool isFiles = paths::GetFileNamePart(filesFolder) == "files" && IsBareName(entryName);
-  const FolderHandle files = root.valid() && isFiles ? root.OpenChild("files") : FolderHandle();
-  const FolderHandle info = root.valid() && isFiles ? root.OpenChild("info") : FolderHandle();
+  const FolderHandle files = root && isFiles ? root->Child("files").value_or(FolderHandle()) : FolderHandle();
+  const FolderHandle info = root && isFiles ? root->Child("info").value_or(FolderHandle()) : FolderHandle();
   const std::string infoName = entryName + std::string(kTrashInfoEnding);
 
   if (IsFile(nameSt, act.stamp)) {

@@ -14,57 +14,50 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/posix/FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 #include "platform/posix/FolderHandle.h"
 #include "platform/posix/RenameAt.h"
 #include "platform/posix/ScannedFileAccess.h"
 #include "platform/posix/TrashInfo.h"
 #include "platform/posix/FileWriting.h"
+#include "platform/posix/NamedPaths.h"
 #include "paths/PathHelpers.h"
 
 namespace veltrix::platform {
 namespace {
 
-/// Creates `folder` and any missing parents, new ones private to the user as
-/// the XDG base directory rules ask. The user's own data folder is reached as
-/// named, links and all.
-bool MakeFolders(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
-
 /// The sub-folder `name` of `parent`, created private to the user when
 /// missing; never a link, and it must belong to the user.
-FolderHandle OpenOwnFolder(const FolderHandle& parent, const std::string& name) {
-  if (::mkdirat(parent.fd(), name.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  FolderHandle folder = parent.OpenChild(name);
+FsResult<FolderHandle> OpenOwnFolder(const FolderHandle& parent, const std::string& name) {
+  const auto fail = [&](int error) { return FsError::System(error, "opening the trash folder", name); };
+  if (::mkdirat(parent.fd(), name.c_str(), 0700) != 0 && errno != EEXIST) return fail(errno);
+  FsResult<FolderHandle> folder = parent.Child(name);
+  if (!folder) return folder;
   struct stat st {};
-  if (!folder.valid() || ::fstat(folder.fd(), &st) != 0) return {};
-  if (st.st_uid != ::getuid()) {
-    errno = EPERM;
-    return {};
-  }
+  if (::fstat(folder->fd(), &st) != 0) return fail(errno);
+  if (st.st_uid != ::getuid()) return fail(EPERM);
   return folder;
 }
 
 /// Opens (creating them when missing) the files/ and info/ folders of the
 /// trash at `root`.
-std::optional<TrashFolder> OpenTrashParts(const FolderHandle& root, std::string rootPath, std::string topdir) {
-  TrashFolder trash{std::move(rootPath), std::move(topdir), OpenOwnFolder(root, "files"),
-                    OpenOwnFolder(root, "info")};
-  if (!trash.files.valid() || !trash.info.valid()) return std::nullopt;
-  return trash;
+FsResult<TrashFolder> OpenTrashParts(const FolderHandle& root, std::string rootPath, std::string topdir) {
+  FsResult<FolderHandle> files = OpenOwnFolder(root, "files");
+  if (!files) return FsError::System(files.error().code, "opening the trash folder", rootPath + "/files");
+  FsResult<FolderHandle> info = OpenOwnFolder(root, "info");
+  if (!info) return FsError::System(info.error().code, "opening the trash folder", rootPath + "/info");
+  return TrashFolder{std::move(rootPath), std::move(topdir), std::move(files.value()), std::move(info.value())};
 }
 
-std::optional<TrashFolder> OpenHomeTrash() {
+FsResult<TrashFolder> OpenHomeTrash() {
   const std::string dataHome = XdgDataHome();
-  if (dataHome.empty() || !MakeFolders(dataHome + "/Trash")) return std::nullopt;
-  const FolderHandle root = FolderHandle::OpenNamed(dataHome + "/Trash");
-  if (!root.valid()) return std::nullopt;
-  return OpenTrashParts(root, dataHome + "/Trash", {});
+  if (dataHome.empty()) return FsError::System(ENOENT, "finding the home trash", "$XDG_DATA_HOME");
+  // The user's own data folder is reached as named, links and all; what is
+  // missing of it is made private to the user, as the XDG base directory
+  // rules ask.
+  const FsResult<FolderHandle> root = MakeAndOpenFolders(dataHome + "/Trash", {}, 0700);
+  if (!root) return root.error();
+  return OpenTrashParts(*root, dataHome + "/Trash", {});
 }
 
 /// The mount a folder belongs to, as the kernel numbers mounts.
@@ -121,7 +114,8 @@ std::optional<std::string> RealPathOf(const FolderHandle& folder) {
     return std::nullopt;
   }
   std::string path(target, static_cast<std::size_t>(length));
-  if (FolderHandle::OpenNamed(path).identity() != folder.identity()) return std::nullopt;
+  const FsResult<FolderHandle> again = FolderHandle::Open(path);
+  if (!again || again->identity() != folder.identity()) return std::nullopt;
   return path;
 }
 
@@ -140,29 +134,31 @@ std::optional<std::string> PathBelow(const std::string& topdir, const ReachedFil
 /// The trash at the top of the mount holding `reached`: "$topdir/.Trash/$uid"
 /// when "$topdir/.Trash" is a real folder with the sticky bit, otherwise
 /// "$topdir/.Trash-$uid".
-std::optional<TrashFolder> OpenMountTrash(const ReachedFile& reached) {
+FsResult<TrashFolder> OpenMountTrash(const ReachedFile& reached) {
+  const auto notFound = [&](int error) {
+    return FsError::System(error, "finding the top of the mount of", reached.folderPath);
+  };
   const auto mountId = MountIdOf(reached.folder.fd());
-  if (!mountId) return std::nullopt;
+  if (!mountId) return notFound(ENOTSUP);
   const auto topdir = MountPointOf(*mountId);
-  if (!topdir) return std::nullopt;
-  const FolderHandle top = FolderHandle::OpenNamed(*topdir);
-  if (!top.valid() || MountIdOf(top.fd()) != mountId) return std::nullopt;
+  if (!topdir) return notFound(ENOENT);
+  const FsResult<FolderHandle> top = FolderHandle::Open(*topdir);
+  if (!top) return top.error();
+  if (MountIdOf(top->fd()) != mountId) return notFound(EXDEV);
 
   const std::string uid = std::to_string(::getuid());
   const std::string base = *topdir == "/" ? "" : *topdir;
-  if (const auto shared = StatAt(top.fd(), ".Trash"); shared && S_ISDIR(shared->st_mode) &&
-                                                      (shared->st_mode & S_ISVTX) != 0) {
-    const FolderHandle sharedFolder = top.OpenChild(".Trash", StampOf(*shared).id);
-    if (sharedFolder.valid()) {
-      const FolderHandle own = OpenOwnFolder(sharedFolder, uid);
-      if (own.valid()) {
-        if (auto trash = OpenTrashParts(own, base + "/.Trash/" + uid, *topdir)) return trash;
+  if (const auto shared = StatAt(top->fd(), ".Trash"); shared && S_ISDIR(shared->st_mode) &&
+                                                       (shared->st_mode & S_ISVTX) != 0) {
+    if (const FsResult<FolderHandle> sharedFolder = top->Child(".Trash", StampOf(*shared).id)) {
+      if (const FsResult<FolderHandle> own = OpenOwnFolder(*sharedFolder, uid)) {
+        if (auto trash = OpenTrashParts(*own, base + "/.Trash/" + uid, *topdir)) return trash;
       }
     }
   }
-  const FolderHandle own = OpenOwnFolder(top, ".Trash-" + uid);
-  if (!own.valid()) return std::nullopt;
-  return OpenTrashParts(own, base + "/.Trash-" + uid, *topdir);
+  const FsResult<FolderHandle> own = OpenOwnFolder(*top, ".Trash-" + uid);
+  if (!own) return FsError::System(own.error().code, "opening the trash folder", base + "/.Trash-" + uid);
+  return OpenTrashParts(*own, base + "/.Trash-" + uid, *topdir);
 }
 
 /// Removes a claimed .trashinfo when its scope ends, unless kept.
@@ -248,17 +244,14 @@ std::optional<std::pair<std::string, std::string>> SplitPath(std::string_view pa
 
 }  // namespace
 
-std::optional<TrashFolder> HomeTrashFor(std::uint64_t device) {
-  auto home = OpenHomeTrash();
-  if (!home) return std::nullopt;
-  if (home->files.identity().device != device) {
-    errno = EXDEV;
-    return std::nullopt;
-  }
+FsResult<TrashFolder> HomeTrashFor(std::uint64_t device) {
+  FsResult<TrashFolder> home = OpenHomeTrash();
+  if (!home) return home;
+  if (home->files.identity().device != device) return FsError::System(EXDEV, "using the home trash", home->root);
   return home;
 }
 
-std::optional<TrashFolder> MountTrashFor(const ReachedFile& reached) { return OpenMountTrash(reached); }
+FsResult<TrashFolder> MountTrashFor(const ReachedFile& reached) { return OpenMountTrash(reached); }
 
 std::optional<std::string> TrashInfoPathFor(const TrashFolder& trash, const ReachedFile& reached,
                                             std::string_view originalPath) {
@@ -287,7 +280,7 @@ FsResult<TrashedFile> PosixTrash::MoveToTrash(const ScannedFile& file, std::stri
   if (path.empty() || path.front() != '/') return FsError::System(EINVAL, kTrashing, path);
   if (!token.empty() && !IsUsableToken(token)) return FsError::System(EINVAL, "naming the trash entry", path);
   const auto reached = ReachFolder(file);
-  if (!reached) return ReachFailure(errno, kTrashing, path);
+  if (!reached) return ReachFailure(reached.error().code, kTrashing, path);
   if (!IsBareName(reached->name)) return FsError::System(EINVAL, kTrashing, path);
   const FileStamp& stamp = file.record.stamp;
   if (auto skip = StateFailure(StateAt(*reached, stamp), path)) return std::move(*skip);
@@ -299,9 +292,8 @@ FsResult<TrashedFile> PosixTrash::MoveToTrash(const ScannedFile& file, std::stri
     // The same device through another mount (a bind mount): that mount's
     // own trash takes the file.
   }
-  errno = 0;
   const auto mount = MountTrashFor(*reached);
-  if (!mount) return FsError::System(errno != 0 ? errno : ENOENT, "opening the trash of the file's mount", path);
+  if (!mount) return FsError::System(mount.error().code, "opening the trash of the file's mount", path);
   const auto infoPath = TrashInfoPathFor(*mount, *reached, path);
   if (!infoPath) return FsError::System(EXDEV, "finding the file below the top of its mount", path);
   IntoTrash into = MoveInto(*mount, *reached, stamp, *infoPath, path, token);
@@ -320,20 +312,23 @@ FsResult<FileStamp> PosixTrash::RestoreFromTrash(const std::string& trashedPath,
   filesFolder.pop_back();
   const auto trashRoot = SplitPath(filesFolder);
   if (!trashRoot || trashRoot->second != "files") return FsError::System(EINVAL, kRestoring, trashedPath);
-  const FolderHandle root = FolderHandle::OpenNamed(trashRoot->first);
-  const FolderHandle files = root.valid() ? root.OpenChild("files") : FolderHandle();
-  if (!files.valid()) {
-    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return FsError::Stays(StayReason::NotInTrash, trashedPath);
-    return FsError::System(errno, kRestoring, trashedPath);
+  const FsResult<FolderHandle> root = FolderHandle::Open(trashRoot->first);
+  const FsResult<FolderHandle> opened = root ? root->Child("files") : root.error();
+  if (!opened) {
+    const int error = opened.error().code;
+    if (error == ENOENT || error == ENOTDIR || error == ELOOP) return FsError::Stays(StayReason::NotInTrash, trashedPath);
+    return FsError::System(error, kRestoring, trashedPath);
   }
+  const FolderHandle& files = *opened;
   const auto there = StatAt(files.fd(), entry->second);
   if (!there || !S_ISREG(there->st_mode) || !StampOf(*there).SameFileAndContentTimes(stamp)) {
     // Emptied from the trash, restored by hand, or another file of that
     // name since: what lies there is not ours to move.
     return FsError::Stays(StayReason::NotInTrash, trashedPath);
   }
-  const FolderHandle into = FolderHandle::OpenNamed(original->first);
-  if (!into.valid()) return FsError::System(errno, "opening the folder to restore into", original->first);
+  const FsResult<FolderHandle> openedInto = FolderHandle::Open(original->first);
+  if (!openedInto) return FsError::System(openedInto.error().code, "opening the folder to restore into", original->first);
+  const FolderHandle& into = *openedInto;
   if (!RenameNoReplaceAt(files.fd(), entry->second, into.fd(), original->second)) {
     const int error = errno;
     if (error == EEXIST) return FsError::Stays(StayReason::NameTaken, originalPath);
@@ -349,9 +344,9 @@ FsResult<FileStamp> PosixTrash::RestoreFromTrash(const std::string& trashedPath,
     return FsError::Stays(StayReason::NotInTrash, trashedPath);
   }
   // The file is back; its entry's information goes with it.
-  if (const FolderHandle info = root.OpenChild("info"); info.valid()) {
+  if (const FsResult<FolderHandle> info = root->Child("info")) {
     const std::string infoName = entry->second + std::string(kTrashInfoEnding);
-    ::unlinkat(info.fd(), infoName.c_str(), 0);
+    ::unlinkat(info->fd(), infoName.c_str(), 0);
   }
   return StampOf(*arrived);
 }

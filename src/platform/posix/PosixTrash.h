@@ -43,13 +43,13 @@ struct TrashFolder {
 };
 
 /// The home trash, when it is on the device `device` (a file is never copied
-/// to another file system to be trashed). Missing trash folders are made.
-std::optional<TrashFolder> HomeTrashFor(std::uint64_t device);
+/// to another file system to be trashed: EXDEV). Missing trash folders are made.
+FsResult<TrashFolder> HomeTrashFor(std::uint64_t device);
 
 /// The trash at the top of the mount holding the folder `reached`:
 /// "$topdir/.Trash/$uid" when "$topdir/.Trash" is a real folder with the
 /// sticky bit, otherwise "$topdir/.Trash-$uid". Missing trash folders are made.
-std::optional<TrashFolder> MountTrashFor(const ReachedFile& reached);
+FsResult<TrashFolder> MountTrashFor(const ReachedFile& reached);
 
 /// What the .trashinfo's Path= says for the file `reached` (whose full path
 /// is `originalPath`) in `trash`: the full path in the home trash, the path

@@ -9,22 +9,17 @@
 
 namespace veltrix::platform {
 
-std::optional<ReachedFile> ReachFolder(const ScannedFile& file) {
+FsResult<ReachedFile> ReachFolder(const ScannedFile& file) {
   const ScanRecord& record = file.record;
   const std::string folder = paths::GetFolderPart(file.path);
-  if (!record.known() || record.rootLength > folder.size()) {
-    errno = ENOENT;
-    return std::nullopt;
-  }
-  const FolderHandle root = FolderHandle::OpenNamed(std::string(file.path.substr(0, record.rootLength)));
-  if (!root.valid()) return std::nullopt;
-  if (root.identity() != record.root) {
-    errno = ESTALE;
-    return std::nullopt;
-  }
-  FolderHandle reached = root.OpenBeneath(folder.substr(record.rootLength));
-  if (!reached.valid()) return std::nullopt;
-  return ReachedFile{std::move(reached), std::string(folder), std::string(file.path.substr(folder.size()))};
+  const auto fail = [&](int error) { return FsError::System(error, "opening the folder of", std::string(file.path)); };
+  if (!record.known() || record.rootLength > folder.size()) return fail(ENOENT);
+  const FsResult<FolderHandle> root = FolderHandle::Open(std::string(file.path.substr(0, record.rootLength)));
+  if (!root) return fail(root.error().code);
+  if (root->identity() != record.root) return fail(ESTALE);
+  FsResult<FolderHandle> reached = root->Beneath(folder.substr(record.rootLength));
+  if (!reached) return fail(reached.error().code);
+  return ReachedFile{std::move(reached.value()), std::string(folder), std::string(file.path.substr(folder.size()))};
 }
 
 FsError ReachFailure(int error, std::string doing, std::string_view path) {
@@ -72,26 +67,23 @@ FileState ScannedFileChecker::Check(const ScannedFile& file) {
     found = folders_.emplace(std::move(key), ReachFolder(file)).first;
   }
   if (!found->second) return FileState::Gone;
-  ReachedFile& reached = *found->second;
+  ReachedFile& reached = found->second.value();
   reached.name = std::string(file.path.substr(folder.size()));
   return StateAt(reached, file.record.stamp);
 }
 
-FileDescriptor OpenScannedForReading(const ScannedFile& file, bool requireUnchanged) {
+FsResult<FileDescriptor> OpenScannedForReading(const ScannedFile& file, bool requireUnchanged) {
   const auto reached = ReachFolder(file);
-  if (!reached || !IsBareName(reached->name)) return {};
+  if (!reached) return FsError::System(reached.error().code, "opening", std::string(file.path));
+  if (!IsBareName(reached->name)) return FsError::System(EINVAL, "opening", std::string(file.path));
   FileDescriptor fd(::openat(reached->folder.fd(), reached->name.c_str(),
                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) return {};
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return {};
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return FsError::System(errno, "opening", std::string(file.path));
   const FileStamp now = StampOf(st);
   const FileStamp& expected = file.record.stamp;
   const bool same = requireUnchanged ? now.Unchanged(expected) : now.id == expected.id;
-  if (!S_ISREG(st.st_mode) || !same) {
-    errno = ESTALE;
-    return {};
-  }
+  if (!S_ISREG(st.st_mode) || !same) return FsError::System(ESTALE, "opening", std::string(file.path));
   return fd;
 }
 
@@ -101,8 +93,12 @@ std::optional<ScanRecord> RecordNow(const std::string& path) {
     errno = EINVAL;
     return std::nullopt;
   }
-  const FolderHandle handle = FolderHandle::OpenNamed(std::string(folder));
-  if (!handle.valid()) return std::nullopt;
+  const FsResult<FolderHandle> opened = FolderHandle::Open(std::string(folder));
+  if (!opened) {
+    errno = opened.error().code;
+    return std::nullopt;
+  }
+  const FolderHandle& handle = *opened;
   const auto st = StatAt(handle.fd(), std::string_view(path).substr(folder.size()));
   if (!st) return std::nullopt;
   if (!S_ISREG(st->st_mode)) {

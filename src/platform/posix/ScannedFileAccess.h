@@ -11,6 +11,7 @@
 
 #include "platform/FileRecord.h"
 #include "platform/FsResult.h"
+#include "platform/ScannedFiles.h"
 #include "platform/posix/FolderHandle.h"
 
 namespace veltrix::platform {
@@ -22,10 +23,10 @@ struct ReachedFile {
   std::string name;
 };
 
-/// Opens the folder of `file` through its search folder. nullopt (errno set)
-/// when the search folder is now another folder, or any folder below it is
-/// gone or has become a link.
-std::optional<ReachedFile> ReachFolder(const ScannedFile& file);
+/// Opens the folder of `file` through its search folder. The system's error
+/// (for ReachFailure) when the search folder is now another folder (ESTALE),
+/// or any folder below it is gone or has become a link.
+FsResult<ReachedFile> ReachFolder(const ScannedFile& file);
 
 /// Why a scanned file could not be reached (`error` from ReachFolder): a
 /// folder on its way that is gone makes it NoLongerThere; one that became a
@@ -51,14 +52,8 @@ class ScannedFileChecker {
 
  private:
   static constexpr std::size_t kKeptFolders = 1024;
-  std::unordered_map<std::string, std::optional<ReachedFile>> folders_;
+  std::unordered_map<std::string, FsResult<ReachedFile>> folders_;
 };
-
-/// Opens the scanned file for reading without following a link and without
-/// blocking on a pipe; invalid (errno set) unless it is still a regular file
-/// with the scan's identity. With `requireUnchanged`, size and times must
-/// match too.
-FileDescriptor OpenScannedForReading(const ScannedFile& file, bool requireUnchanged);
 
 /// A record for a file as it is now, for a file the user named directly (a
 /// list read back from disk): its own folder stands for the search folder.

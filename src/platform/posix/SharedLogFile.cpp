@@ -1,4 +1,4 @@
-#include "platform/posix/SharedLogFile.h"
+#include "platform/SharedLogFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +7,9 @@
 
 #include <cerrno>
 
+#include "platform/FileDescriptor.h"
 #include "platform/posix/FileWriting.h"
+#include "platform/posix/FolderHandle.h"
 #include "platform/posix/NamedFiles.h"
 
 namespace veltrix::platform {
@@ -18,22 +20,48 @@ constexpr int kReopenTries = 8;
 
 }  // namespace
 
+struct SharedLogFile::Place {
+  FolderHandle folder_;
+  std::string name_;
+  FileDescriptor fd_;
+
+  FsStatus Reopen();
+  /// Takes the lock on the file that has the name now (reopening as needed).
+  FsStatus LockCurrent();
+  void Unlock();
+  FsStatus Append(std::string_view lines);
+  FsResult<std::string> Read();
+  /// The whole file, read from its start (under the lock the caller holds).
+  FsResult<std::string> ReadFromStart();
+  FsStatus Rewrite(const std::function<std::string(const std::string& content)>& rewrite);
+};
+
+SharedLogFile::SharedLogFile() = default;
+SharedLogFile::~SharedLogFile() = default;
+SharedLogFile::SharedLogFile(SharedLogFile&&) noexcept = default;
+SharedLogFile& SharedLogFile::operator=(SharedLogFile&&) noexcept = default;
+
+bool SharedLogFile::valid() const { return place_ && place_->fd_.valid(); }
+
 FsResult<SharedLogFile> SharedLogFile::Open(const std::string& folder, std::string_view name) {
   SharedLogFile log;
-  log.folder_ = FolderHandle::OpenNamed(folder);
-  if (!log.folder_.valid()) return FsError::System(errno, "opening the folder", folder);
-  log.name_ = std::string(name);
-  if (FsStatus opened = log.Reopen(); !opened) return opened.error();
+  log.place_ = std::make_unique<Place>();
+  FsResult<FolderHandle> opened = FolderHandle::Open(folder);
+  if (!opened) return opened.error();
+  log.place_->folder_ = std::move(opened.value());
+  log.place_->name_ = std::string(name);
+  if (FsStatus opened = log.place_->Reopen(); !opened) return opened.error();
   return log;
 }
 
-FsStatus SharedLogFile::Reopen() {
-  fd_ = OpenRegularAt(folder_, name_, O_RDWR | O_APPEND | O_CREAT);
-  if (!fd_.valid()) return FsError::System(errno, "opening", name_);
+FsStatus SharedLogFile::Place::Reopen() {
+  FsResult<FileDescriptor> opened = OpenRegularAt(folder_, name_, O_RDWR | O_APPEND | O_CREAT);
+  if (!opened) return opened.error();
+  fd_ = std::move(opened.value());
   return {};
 }
 
-FsStatus SharedLogFile::LockCurrent() {
+FsStatus SharedLogFile::Place::LockCurrent() {
   for (int attempt = 0; attempt < kReopenTries; ++attempt) {
     if (!fd_.valid()) {
       if (FsStatus opened = Reopen(); !opened) return opened;
@@ -55,11 +83,16 @@ FsStatus SharedLogFile::LockCurrent() {
   return FsError::System(EAGAIN, "locking", name_);
 }
 
-void SharedLogFile::Unlock() {
+void SharedLogFile::Place::Unlock() {
   if (fd_.valid()) ::flock(fd_.get(), LOCK_UN);
 }
 
 FsStatus SharedLogFile::Append(std::string_view lines) {
+  if (!place_) return FsError::System(EBADF, "writing", {});
+  return place_->Append(lines);
+}
+
+FsStatus SharedLogFile::Place::Append(std::string_view lines) {
   if (FsStatus locked = LockCurrent(); !locked) return locked;
   const bool written = WriteAll(fd_.get(), lines);
   const int error = errno;
@@ -69,29 +102,43 @@ FsStatus SharedLogFile::Append(std::string_view lines) {
 }
 
 FsStatus SharedLogFile::Sync() {
-  if (!fd_.valid()) return FsError::System(EBADF, "syncing", name_);
-  if (::fdatasync(fd_.get()) != 0) return FsError::System(errno, "syncing", name_);
+  if (!valid()) return FsError::System(EBADF, "syncing", place_ ? place_->name_ : std::string());
+  if (::fdatasync(place_->fd_.get()) != 0) return FsError::System(errno, "syncing", place_->name_);
   return {};
 }
 
 FsResult<std::string> SharedLogFile::Read() {
+  if (!place_) return FsError::System(EBADF, "reading", {});
+  return place_->Read();
+}
+
+FsResult<std::string> SharedLogFile::Place::Read() {
   if (FsStatus locked = LockCurrent(); !locked) return locked.error();
-  std::string text;
-  const bool read = ::lseek(fd_.get(), 0, SEEK_SET) == 0 && ReadAll(fd_.get(), text);
-  const int error = errno;
+  FsResult<std::string> text = ReadFromStart();
   Unlock();
-  if (!read) return FsError::System(error, "reading", name_);
+  return text;
+}
+
+FsResult<std::string> SharedLogFile::Place::ReadFromStart() {
+  if (::lseek(fd_.get(), 0, SEEK_SET) != 0) return FsError::System(errno, "reading", name_);
+  FsResult<std::string> text = ReadAll(fd_.get());
+  if (!text) return FsError::System(text.error().code, "reading", name_);
   return text;
 }
 
 FsStatus SharedLogFile::Rewrite(const std::function<std::string(const std::string& content)>& rewrite) {
+  if (!place_) return FsError::System(EBADF, "rewriting", {});
+  return place_->Rewrite(rewrite);
+}
+
+FsStatus SharedLogFile::Place::Rewrite(const std::function<std::string(const std::string& content)>& rewrite) {
   if (FsStatus locked = LockCurrent(); !locked) return locked;
-  std::string text;
-  if (::lseek(fd_.get(), 0, SEEK_SET) != 0 || !ReadAll(fd_.get(), text)) {
-    const int error = errno;
+  const FsResult<std::string> read = ReadFromStart();
+  if (!read) {
     Unlock();
-    return FsError::System(error, "reading", name_);
+    return read.error();
   }
+  const std::string& text = *read;
   const std::string kept = rewrite(text);
   if (kept == text) {
     Unlock();
@@ -115,33 +162,8 @@ FsStatus SharedLogFile::Rewrite(const std::function<std::string(const std::strin
 
 long long SharedLogFile::Size() const {
   struct stat st {};
-  if (!fd_.valid() || ::fstat(fd_.get(), &st) != 0) return -1;
+  if (!valid() || ::fstat(place_->fd_.get(), &st) != 0) return -1;
   return static_cast<long long>(st.st_size);
-}
-
-}  // namespace veltrix::platform
-
-namespace veltrix::platform {
-
-FileLock FileLock::Take(const std::string& folder, std::string_view name, int operation) {
-  const FolderHandle handle = FolderHandle::OpenNamed(folder);
-  FileLock lock;
-  if (!handle.valid()) return lock;
-  FileDescriptor fd = OpenRegularAt(handle, name, O_RDWR | O_CREAT);
-  if (!fd.valid()) return lock;
-  while (::flock(fd.get(), operation) != 0) {
-    if (errno != EINTR) return lock;
-  }
-  lock.fd_ = std::move(fd);
-  return lock;
-}
-
-FileLock FileLock::Shared(const std::string& folder, std::string_view name) {
-  return Take(folder, name, LOCK_SH);
-}
-
-FileLock FileLock::TryExclusive(const std::string& folder, std::string_view name) {
-  return Take(folder, name, LOCK_EX | LOCK_NB);
 }
 
 }  // namespace veltrix::platform

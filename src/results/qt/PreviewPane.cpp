@@ -3,9 +3,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFile>
-
-#include "platform/posix/ScannedFileAccess.h"
-
 #include <QFileIconProvider>
 #include <QFontMetrics>
 #include <QIcon>
@@ -19,16 +16,14 @@
 #include <QScrollBar>
 #include <QTextOption>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <optional>
 
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
+#include "platform/NamedPaths.h"
+#include "platform/ScannedFiles.h"
 
 namespace veltrix::results {
 namespace {
@@ -52,11 +47,11 @@ QLabel* MakeLine(QWidget* parent, const char* objectName) {
 }
 
 std::optional<QDateTime> ModificationTime(const std::string& path) {
-  struct stat status{};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  const qint64 milliseconds =
-      static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-  return QDateTime::fromMSecsSinceEpoch(milliseconds);
+  const platform::FsResult<platform::NamedEntry> entry = platform::LookAtNamed(path);
+  if (!entry) return std::nullopt;
+  // Whole milliseconds, rounded down also before 1970.
+  const std::int64_t ns = entry->stamp.mtimeNs;
+  return QDateTime::fromMSecsSinceEpoch(ns / 1'000'000 - (ns % 1'000'000 < 0 ? 1 : 0));
 }
 
 /// Opens the scanned file by its bytes, so names that are not valid UTF-8
@@ -64,8 +59,9 @@ std::optional<QDateTime> ModificationTime(const std::string& path) {
 /// scanned regular file is read: a name that has become a pipe or a device
 /// would otherwise block the window or never end.
 bool OpenScanned(QFile& file, const platform::ScannedFile& scanned) {
-  platform::FileDescriptor fd = platform::OpenScannedForReading(scanned, false);
-  if (!fd.valid()) return false;
+  platform::FsResult<platform::FileDescriptor> opened = platform::OpenScannedForReading(scanned, false);
+  if (!opened) return false;
+  platform::FileDescriptor& fd = opened.value();
   if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return false;
   fd.release();  // the QFile closes it now
   return true;
