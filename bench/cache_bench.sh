@@ -46,7 +46,7 @@ export VELTRIX_DATA_DIR="$out/data"
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
 
-printf '%-62s %7s %7s %7s %7s %7s %7s %7s %9s\n' shape walk nocache first rescan r/walk f/nocache changed bytes/file
+printf '%-62s %7s %7s %7s %7s %7s %9s %7s %9s\n' shape walk nocache first rescan r/walk f/nocache changed bytes/file
 for shape in "${shapes[@]}"; do
   n=$count
   [[ "$shape" == *65536* ]] && n=$((count * 3 / 10))
@@ -73,11 +73,11 @@ for shape in "${shapes[@]}"; do
   # 1% of the files rewritten in place, same sizes.
   mapfile -t some < <(find "$tree" -type f | awk 'NR % 100 == 0')
   for f in "${some[@]}"; do printf 'Z' | dd of="$f" bs=1 seek=0 conv=notrunc status=none; done
-  changed=$(seconds "${scan[@]}")
-  read_json=$("${scan[@]}" --json 2>/dev/null | python3 -c 'import json,sys; c=json.load(sys.stdin)["counters"]; print(c["files_read"])')
+  changed=$(seconds "${scan[@]}" --json -o "$out/changed.json")
+  read_json=$(python3 -c 'import json,sys; c=json.load(open(sys.argv[1]))["counters"]; print(c["files_read"])' "$out/changed.json")
   bytes=$(stat -c %s "$VELTRIX_DATA_DIR/cache.db")
   entries=$("$cli" --cache-stats | awk '/^Entries/ {print $2}')
-  printf '%-62s %7.3f %7.3f %7.3f %7.3f %7.2f %9.2f %7.3f %9.0f  (%d rewritten, then %s files read)\n' "$shape" \
+  printf '%-62s %7.3f %7.3f %7.3f %7.3f %7.2f %9.2f %7.3f %9.0f  (%d rewritten; that rescan read %s files)\n' "$shape" \
     "${m[walk]}" "${m[nocache]}" "${m[first]}" "${m[rescan]}" \
     "$(echo "${m[rescan]} / ${m[walk]}" | bc -l)" "$(echo "${m[first]} / ${m[nocache]}" | bc -l)" \
     "$changed" "$(echo "$bytes / ($entries + 1)" | bc -l)" "${#some[@]}" "$read_json"
