@@ -1,5 +1,7 @@
 #include "cache/ContentStore.h"
 
+#include "cache/CacheDatabase.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -13,206 +15,6 @@
 #include "settings/DataFolder.h"
 
 namespace veltrix::cache {
-namespace {
-
-constexpr int kApplicationId = 0x56544c58;  // "VTLX"
-constexpr int kSchemaVersion = 1;
-// A folder row or an entry is refreshed (its day rewritten) at most this often.
-constexpr std::int64_t kRefreshDays = 7;
-
-
-constexpr const char* kSchema = R"sql(
-  CREATE TABLE folders(
-    id INTEGER PRIMARY KEY,
-    path BLOB NOT NULL UNIQUE,  -- the folder's path bytes, ending in "/"
-    volume TEXT NOT NULL,       -- the file system's key (see platform/posix/VolumeKey.h)
-    seen INTEGER NOT NULL,      -- the day a scan last looked at it (days since 1970)
-    files INTEGER NOT NULL,     -- entries in `entries`
-    entries BLOB NOT NULL       -- the files' entries, packed (cache/FolderEntries.h)
-  );
-  CREATE INDEX folders_by_seen ON folders(seen);
-  CREATE TABLE figures(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
-)sql";
-
-std::int64_t Today() {
-  using namespace std::chrono;
-  return duration_cast<days>(system_clock::now().time_since_epoch()).count();
-}
-
-std::int64_t NowSeconds() {
-  using namespace std::chrono;
-  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
-
-/// An SQLite failure, with SQLite's words.
-struct StoreError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-  int code = SQLITE_ERROR;
-};
-
-[[noreturn]] void Throw(sqlite3* db, int code) {
-  StoreError error(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-  error.code = code;
-  throw error;
-}
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    const int rc = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
-    if (rc != SQLITE_OK) Throw(db, rc);
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  Statement& Bind(int at, std::int64_t value) {
-    Check(sqlite3_bind_int64(statement_, at, value));
-    return *this;
-  }
-  Statement& Bind(int at, std::string_view text, bool blob = false) {
-    Check(blob ? sqlite3_bind_blob64(statement_, at, text.data(), text.size(), SQLITE_TRANSIENT)
-               : sqlite3_bind_text64(statement_, at, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
-    return *this;
-  }
-  /// True while there is a row.
-  bool Step() {
-    const int rc = sqlite3_step(statement_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    Throw(db_, rc);
-  }
-  void Run() {
-    while (Step()) {
-    }
-    Reset();
-  }
-  void Reset() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-  }
-  std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
-  std::string_view Bytes(int column) const {
-    const void* data = sqlite3_column_blob(statement_, column);
-    const int length = sqlite3_column_bytes(statement_, column);
-    return data != nullptr ? std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(length))
-                           : std::string_view();
-  }
-
- private:
-  void Check(int rc) {
-    if (rc != SQLITE_OK) Throw(db_, rc);
-  }
-  sqlite3* db_;
-  sqlite3_stmt* statement_ = nullptr;
-};
-
-std::string Reason(const std::exception& error) { return error.what(); }
-
-}  // namespace
-
-/// One connection to cache.db, set up for this program's schema.
-class Database {
- public:
-  /// Opens (making when absent) the cache at `path`. A file of another
-  /// program, of an unknown or newer schema, or one SQLite finds is no
-  /// database, is moved aside and a new one made. Throws StoreError.
-  Database(const std::string& path, int busyMilliseconds) {
-    for (const std::string& name : {path, path + "-wal", path + "-shm"}) {
-      if (platform::KindOfName(name) == platform::NameKind::Other) {
-        throw StoreError(fmt::format("{} is not a plain file", name));
-      }
-    }
-    try {
-      OpenAndCheck(path, busyMilliseconds);
-    } catch (const StoreError& error) {
-      if (error.code != SQLITE_NOTADB && error.code != SQLITE_CORRUPT && error.code != SQLITE_SCHEMA) throw;
-      Close();
-      SetAside(path, error.what());
-      OpenAndCheck(path, busyMilliseconds);
-    }
-  }
-  ~Database() { Close(); }
-
-  sqlite3* get() const { return db_; }
-  void Exec(const char* sql) {
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-      StoreError error(message != nullptr ? message : sqlite3_errstr(rc));
-      error.code = rc;
-      sqlite3_free(message);
-      throw error;
-    }
-  }
-  std::int64_t Pragma(const char* sql) {
-    Statement statement(db_, sql);
-    return statement.Step() ? statement.Int(0) : 0;
-  }
-  /// What was moved aside while opening, for a warning; "" when nothing.
-  const std::string& setAside() const { return setAside_; }
-
- private:
-  void OpenAndCheck(const std::string& path, int busyMilliseconds) {
-    // It names every file it has read: for its owner's eyes only (its log
-    // and shared memory take the same mode).
-    if (const auto made = platform::CreatePrivateFile(path); !made) {
-      throw StoreError(fmt::format("{}: {}", path, made.error().SystemText()));
-    }
-    const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
-    if (rc != SQLITE_OK) Throw(db_, rc);
-    sqlite3_busy_timeout(db_, busyMilliseconds);
-    const std::int64_t application = Pragma("PRAGMA application_id");
-    const std::int64_t version = Pragma("PRAGMA user_version");
-    const std::int64_t tables = Pragma("SELECT count(*) FROM sqlite_schema");
-    if (application == kApplicationId && version == kSchemaVersion) {
-      Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=1073741824");
-      return;
-    }
-    if (application != 0 || version != 0 || tables != 0) {
-      // Another schema (a newer Veltrix's, or not ours at all): kept aside.
-      Close();
-      StoreError error(fmt::format("schema {} of application {:#x}", version, application));
-      error.code = SQLITE_SCHEMA;
-      throw error;
-    }
-    Exec("PRAGMA auto_vacuum=INCREMENTAL");
-    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=1073741824");
-    Exec("BEGIN IMMEDIATE");
-    try {
-      if (Pragma("SELECT count(*) FROM sqlite_schema") == 0) {
-        Exec(kSchema);
-        Exec(fmt::format("PRAGMA application_id={}; PRAGMA user_version={}", kApplicationId, kSchemaVersion).c_str());
-      }
-      Exec("COMMIT");
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
-  }
-
-  void SetAside(const std::string& path, const std::string& why) {
-    const auto aside = platform::MoveAside(path);
-    if (!aside) throw StoreError(fmt::format("{} ({}), and it can't be moved aside: {}", path, why,
-                                             aside.error().SystemText()));
-    // Its log and shared memory belong to it, not to the new database.
-    for (const char* suffix : {"-wal", "-shm"}) {
-      if (platform::KindOfName(path + suffix) == platform::NameKind::RegularFile) {
-        (void)platform::MoveAside(path + suffix);
-      }
-    }
-    setAside_ = fmt::format("{} ({}) was moved aside to {}", path, why, *aside);
-  }
-
-  void Close() {
-    if (db_ != nullptr) sqlite3_close_v2(db_);
-    db_ = nullptr;
-  }
-
-  sqlite3* db_ = nullptr;
-  std::string setAside_;
-};
 
 std::string ContentStore::DefaultPath() {
   const std::string folder = settings::LocateDataFolder();
@@ -391,7 +193,10 @@ void ContentStore::Save(const scan::FileTable& table) {
                               entry->mtimeNs == stamp.mtimeNs && entry->ctimeNs == stamp.ctimeNs;
             FileEntry fresh{name, stamp.id.inode, stamp.size, stamp.mtimeNs, stamp.ctimeNs,
                             static_cast<std::uint32_t>(today), record->digests};
-            if (same) fresh.digests.Merge(entry->digests);
+            if (same) {
+              fresh.digests.Merge(entry->digests);
+              fresh.picture = entry->picture;
+            }
             if (entry != nullptr) {
               *entry = std::move(fresh);
             } else {

@@ -11,6 +11,7 @@ constexpr std::uint8_t kFormat = 1;
 constexpr std::uint8_t kHead = 1;
 constexpr std::uint8_t kTail = 2;
 constexpr std::uint8_t kWhole = 4;
+constexpr std::uint8_t kPicture = 8;
 
 template <typename T>
 void Put(std::string& out, T value) {
@@ -75,10 +76,18 @@ std::string PackEntries(const std::vector<FileEntry>& entries) {
     Put(out, entry.ctimeNs);
     Put(out, entry.seenDay);
     const scan::ContentDigests& d = entry.digests;
-    Put(out, static_cast<std::uint8_t>((d.head ? kHead : 0) | (d.tail ? kTail : 0) | (d.whole ? kWhole : 0)));
+    Put(out, static_cast<std::uint8_t>((d.head ? kHead : 0) | (d.tail ? kTail : 0) | (d.whole ? kWhole : 0) |
+                                       (entry.picture ? kPicture : 0)));
     if (d.head) PutDigest(out, *d.head);
     if (d.tail) PutDigest(out, *d.tail);
     if (d.whole) PutDigest(out, *d.whole);
+    if (const auto& p = entry.picture) {
+      Put(out, p->version);
+      Put(out, p->status);
+      Put(out, p->hash);
+      Put(out, static_cast<std::uint32_t>(p->width));
+      Put(out, static_cast<std::uint32_t>(p->height));
+    }
   }
   return out;
 }
@@ -94,13 +103,24 @@ std::optional<std::vector<FileEntry>> UnpackEntries(std::string_view blob) {
     std::uint8_t present = 0;
     if (!in.Get(length) || !in.GetText(length, entry.name) || !in.Get(entry.inode) || !in.Get(entry.size) ||
         !in.Get(entry.mtimeNs) || !in.Get(entry.ctimeNs) || !in.Get(entry.seenDay) || !in.Get(present) ||
-        (present & ~(kHead | kTail | kWhole)) != 0) {
+        (present & ~(kHead | kTail | kWhole | kPicture)) != 0) {
       return std::nullopt;
     }
     if (((present & kHead) && !in.GetDigest(entry.digests.head)) ||
         ((present & kTail) && !in.GetDigest(entry.digests.tail)) ||
         ((present & kWhole) && !in.GetDigest(entry.digests.whole))) {
       return std::nullopt;
+    }
+    if (present & kPicture) {
+      PictureEntry& picture = entry.picture.emplace();
+      std::uint32_t width = 0;
+      std::uint32_t height = 0;
+      if (!in.Get(picture.version) || !in.Get(picture.status) || !in.Get(picture.hash) || !in.Get(width) ||
+          !in.Get(height)) {
+        return std::nullopt;
+      }
+      picture.width = static_cast<std::int32_t>(width);
+      picture.height = static_cast<std::int32_t>(height);
     }
     if (entries.size() >= 2 && !(entries[entries.size() - 2].name < entry.name)) return std::nullopt;
   }

@@ -6,8 +6,10 @@
 //
 // Layout (little-endian): a format byte (1), then per entry, by name:
 //   u16 name length, the name's bytes, u64 inode, i64 size, i64 mtime ns,
-//   i64 ctime ns, u32 day last seen, u8 digests present (1 head, 2 tail,
-//   4 whole), and 16 bytes (high, low) per digest present, in that order.
+//   i64 ctime ns, u32 day last seen, u8 parts present (1 head, 2 tail,
+//   4 whole, 8 picture), 16 bytes (high, low) per digest present, in that
+//   order, and for a picture: u8 hash version, u8 status, u64 hash, i32
+//   width, i32 height.
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +21,16 @@
 
 namespace veltrix::cache {
 
+/// What hashing a file as a picture came to (see pictures/).
+struct PictureEntry {
+  std::uint8_t version = 0;  // of the hash; an entry of another version is not used
+  std::uint8_t status = 0;   // how decoding went
+  std::uint64_t hash = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bool operator==(const PictureEntry&) const = default;
+};
+
 /// One file's entry. Its name is a view: into the blob it was unpacked
 /// from, or into whatever names the file; that must outlive the entry.
 struct FileEntry {
@@ -29,7 +41,9 @@ struct FileEntry {
   std::int64_t ctimeNs = 0;
   std::uint32_t seenDay = 0;  // days since 1970-01-01
   scan::ContentDigests digests;
+  std::optional<PictureEntry> picture;
   bool operator==(const FileEntry&) const = default;
+  bool empty() const { return digests.empty() && !picture; }
 };
 
 /// The entries, sorted by name, as one blob.

@@ -274,6 +274,7 @@ TEST(FolderEntries, RoundTripsAndRefusesWhatItDidNotWrite) {
   FileEntry b{"b\n\xff", 9, 10, 11, 12, 13, {}};
   b.digests.head = scan::Digest128{1, 2};
   b.digests.tail = scan::Digest128{3, 4};
+  b.picture = PictureEntry{1, 2, 0xfedcba9876543210ULL, 4000, 3000};
   const std::string blob = PackEntries({a, b});
   EXPECT_EQ(UnpackEntries(blob), (std::vector<FileEntry>{a, b}));
   EXPECT_FALSE(UnpackEntries(blob.substr(0, blob.size() - 1)));
