@@ -1,4 +1,5 @@
 #include "cache/ContentStore.h"
+#include "cache/PictureRows.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -281,6 +282,43 @@ TEST(FolderEntries, RoundTripsAndRefusesWhatItDidNotWrite) {
   EXPECT_FALSE(UnpackEntries(PackEntries({b, a})));  // out of order
   EXPECT_FALSE(UnpackEntries("\x02"));
   EXPECT_EQ(UnpackEntries(PackEntries({})), std::vector<FileEntry>{});
+}
+
+}  // namespace
+}  // namespace veltrix::cache
+
+namespace veltrix::cache {
+namespace {
+
+TEST_F(ContentStoreTest, PictureHashesShareTheFileEntriesWithTheContents) {
+  {
+    ContentStore store(CachePath(), FreshTreeLimits());
+    Scan(tree.folder(), &store);
+  }
+  const std::string path = tree.path("a/one.txt");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  const FileVersion version{st.st_ino, st.st_size, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec,
+                            st.st_ctim.tv_sec * 1'000'000'000LL + st.st_ctim.tv_nsec};
+  const int fd = open(tree.path("a").c_str(), O_RDONLY | O_DIRECTORY);
+  const std::string volume = platform::VolumeKeyOf(fd, st.st_dev);
+  close(fd);
+  const PictureEntry picture{1, 0, 0x0123456789abcdefULL, 640, 480};
+  {
+    PictureRows rows(CachePath(), FreshTreeLimits());
+    EXPECT_EQ(rows.Find(path, version, volume), std::nullopt);
+    rows.Record(path, version, volume, picture, version.ctimeNs + 1);
+    rows.Save();
+    EXPECT_THAT(rows.TakeWarnings(), IsEmpty());
+  }
+  PictureRows rows(CachePath(), FreshTreeLimits());
+  EXPECT_EQ(rows.Find(path, version, volume), picture);
+  FileVersion changed = version;
+  changed.ctimeNs += 1;
+  EXPECT_EQ(rows.Find(path, changed, volume), std::nullopt);
+  // The contents' digests of the same file are still there.
+  ContentStore store(CachePath(), FreshTreeLimits());
+  EXPECT_EQ(Scan(tree.folder(), &store)->outcome.cache.hits, 4);
 }
 
 }  // namespace
