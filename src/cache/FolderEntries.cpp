@@ -16,10 +16,12 @@ constexpr std::uint8_t kPicture = 8;
 template <typename T>
 void Put(std::string& out, T value) {
   auto bits = static_cast<std::uint64_t>(value);
-  for (std::size_t i = 0; i < sizeof(T); ++i) {
-    out.push_back(static_cast<char>(bits & 0xFF));
+  char bytes[sizeof(T)];
+  for (char& byte : bytes) {
+    byte = static_cast<char>(bits & 0xFF);
     bits >>= 8;
   }
+  out.append(bytes, sizeof bytes);
 }
 
 void PutDigest(std::string& out, const scan::Digest128& digest) {
@@ -65,6 +67,9 @@ class Reader {
 
 std::string PackEntries(const std::vector<FileEntry>& entries) {
   std::string out;
+  std::size_t length = 1;
+  for (const FileEntry& entry : entries) length += 2 + entry.name.size() + 37 + 3 * 16 + 18;
+  out.reserve(length);
   out.push_back(static_cast<char>(kFormat));
   for (const FileEntry& entry : entries) {
     if (entry.name.size() > std::numeric_limits<std::uint16_t>::max()) continue;

@@ -99,6 +99,13 @@ HashState NewHashState() {
   return state;
 }
 
+/// The thread's block for reading files whole into a hash: made once, not
+/// per set (and not cleared: every byte used is read first).
+char* HashBuffer() {
+  thread_local const std::unique_ptr<char[]> buffer(new char[kHashBlock + 1]);
+  return buffer.get();
+}
+
 bool HashLess(const XXH128_hash_t& a, const XXH128_hash_t& b) {
   return std::tie(a.high64, a.low64) < std::tie(b.high64, b.low64);
 }
@@ -249,11 +256,11 @@ class ExactComparer {
     std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(),
                                                                      &XXH3_freeState);
     if (!state || XXH3_128bits_reset(state.get()) != XXH_OK) return false;
-    buffer_.resize(kHashBlock);
+    char* const buffer = HashBuffer();
     for (ByteCount offset = 0; offset < size_;) {
       const auto length = static_cast<std::size_t>(std::min<ByteCount>(kHashBlock, size_ - offset));
-      if (!file.ReadAt(offset, buffer_.data(), length)) return false;
-      XXH3_128bits_update(state.get(), buffer_.data(), length);
+      if (!file.ReadAt(offset, buffer, length)) return false;
+      XXH3_128bits_update(state.get(), buffer, length);
       offset += static_cast<ByteCount>(length);
       if (!keepGoing_()) return false;
     }
@@ -472,13 +479,12 @@ class ExactComparer {
   void Leave(Reader& reader, ByteCount readUpTo, bool first) {
     if (reader.whole && (!first || readUpTo == size_)) {
       bool ok = true;
-      buffer_.resize(kHashBlock);
+      char* const buffer = HashBuffer();
       for (ByteCount offset = readUpTo; ok && offset < size_;) {
         const auto length = static_cast<std::size_t>(std::min<ByteCount>(kHashBlock, size_ - offset));
         const bool last = offset + static_cast<ByteCount>(length) == size_;
-        ok = last ? reader.file.ReadLastAt(offset, buffer_.data(), length)
-                  : reader.file.ReadAt(offset, buffer_.data(), length);
-        if (ok) XXH3_128bits_update(reader.whole.get(), buffer_.data(), length);
+        ok = last ? reader.file.ReadLastAt(offset, buffer, length) : reader.file.ReadAt(offset, buffer, length);
+        if (ok) XXH3_128bits_update(reader.whole.get(), buffer, length);
         offset += static_cast<ByteCount>(length);
       }
       if (ok) (*capture_)[reader.index].whole = ToDigest(XXH3_128bits_digest(reader.whole.get()));
@@ -493,7 +499,6 @@ class ExactComparer {
   const KeepGoing& keepGoing_;
   const std::vector<ByteCount>* positions_;
   std::vector<ContentDigests>* capture_;
-  std::vector<char> buffer_;
 };
 
 }  // namespace
@@ -651,12 +656,11 @@ std::optional<Digest128> ReadDigest(CandidateFiles& folders, const FilePath& pat
   const ByteCount end = level == DigestLevel::Whole ? size : start + static_cast<ByteCount>(edge);
   const HashState state = NewHashState();
   if (!state) return std::nullopt;
-  thread_local std::vector<char> buffer;
-  buffer.resize(kHashBlock);
+  char* const buffer = HashBuffer();
   for (ByteCount offset = start; offset < end;) {
     const auto length = static_cast<std::size_t>(std::min<ByteCount>(kHashBlock, end - offset));
-    if (!file.ReadAt(offset, buffer.data(), length)) return std::nullopt;
-    XXH3_128bits_update(state.get(), buffer.data(), length);
+    if (!file.ReadAt(offset, buffer, length)) return std::nullopt;
+    XXH3_128bits_update(state.get(), buffer, length);
     offset += static_cast<ByteCount>(length);
     if (!keepGoing()) return std::nullopt;
   }
