@@ -164,10 +164,26 @@ class Database {
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) Throw(db_, rc);
     sqlite3_busy_timeout(db_, busyMilliseconds);
-    const std::int64_t application = Pragma("PRAGMA application_id");
-    const std::int64_t version = Pragma("PRAGMA user_version");
-    const std::int64_t tables = Pragma("SELECT count(*) FROM sqlite_schema");
-    if (application == kApplicationId && version == kSchemaVersion) {
+    std::int64_t application = 0;
+    std::int64_t version = 0;
+    std::int64_t tables = 0;
+    // The three are read in one transaction: another scan may be making the
+    // cache right now, and half of its work must not pass for another schema.
+    const auto readHeader = [&](const char* begin) {
+      Exec(begin);
+      application = Pragma("PRAGMA application_id");
+      version = Pragma("PRAGMA user_version");
+      tables = Pragma("SELECT count(*) FROM sqlite_schema");
+      Exec("COMMIT");
+    };
+    const auto ours = [&] { return application == kApplicationId && version == kSchemaVersion; };
+    readHeader("BEGIN");
+    if (!ours() && (application != 0 || version != 0 || tables != 0)) {
+      // Before it is set aside, a look while holding the write lock: a cache
+      // being made holds it until it is whole.
+      readHeader("BEGIN IMMEDIATE");
+    }
+    if (ours()) {
       Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=1073741824");
       return;
     }

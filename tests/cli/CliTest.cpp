@@ -272,3 +272,31 @@ TEST_F(Cli, HelpAndVersion) {
 }
 
 }  // namespace
+
+TEST_F(Cli, ScansAtOnceShareTheContentCache) {
+  for (int i = 0; i < 400; ++i) {
+    const std::string content = std::string(20000, 'c') + std::to_string(i / 2);
+    tree.write("many/" + std::to_string(i) + ".bin", content);
+  }
+  const CliRun reference = RunCli(scratch, {"-r", "--no-progress", "--no-cache", tree.folder()});
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  EXPECT_FALSE(std::filesystem::exists(std::string(std::getenv("VELTRIX_DATA_DIR")) + "/cache.db"))
+      << "--no-cache leaves the cache alone";
+
+  TempTree otherScratch;
+  CliRun second;
+  const CliRun first = RunCli(scratch, {"-r", "--no-progress", tree.folder()}, [&](pid_t) {
+    second = RunCli(otherScratch, {"-r", "--no-progress", tree.folder()});
+  });
+  for (const CliRun* run : std::vector<const CliRun*>{&first, &second}) {
+    EXPECT_EQ(run->status, 0) << run->err;
+    EXPECT_EQ(run->out, reference.out);
+    EXPECT_THAT(run->err, ::testing::Not(HasSubstr("warning")));
+  }
+
+  const CliRun stats = RunCli(scratch, {"--cache-stats"});
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  EXPECT_THAT(stats.out, HasSubstr("Entries: "));
+  EXPECT_THAT(stats.out, HasSubstr("Last scan: 0 hits, "));
+  EXPECT_EQ(RunCli(scratch, {"--cache-stats", tree.folder()}).status, 2);
+}
