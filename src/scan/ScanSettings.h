@@ -9,6 +9,8 @@
 
 namespace veltrix::scan {
 
+class ContentStage;
+
 /// Sample counts of the accuracy levels (intAccuracy). Exact is not a sample
 /// count: two files match only when every byte is equal.
 inline constexpr int kAccuracyLow = 50;
@@ -74,6 +76,9 @@ struct ScanRequest {
   /// Room in each folder table for this scan: the command line sizes it for
   /// the folders it was given, the window keeps the default.
   std::size_t folderTableCapacity = kFolderTableCapacity;
+  /// What groups the collected files: null for the byte comparison, else
+  /// another comparison (similar pictures), which must outlive the scan.
+  ContentStage* contentStage = nullptr;
 };
 
 }  // namespace veltrix::scan
