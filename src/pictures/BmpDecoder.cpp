@@ -35,12 +35,8 @@ class BmpDecoder final : public PictureDecoder {
     const std::uint32_t compression = U32(bytes, 30);
     result.width = static_cast<int>(width > 0 && width < INT32_MAX ? width : 0);
     result.height = static_cast<int>(height < INT32_MAX ? height : 0);
-    if (!WithinPixelLimit(width, height, limits.maxPixels)) {
-      result.status = width > 0 && height > 0 ? DecodeStatus::TooLarge : DecodeStatus::Damaged;
-      return result;
-    }
-    if (!LargeEnough(width, height, limits.minSide)) {
-      result.status = DecodeStatus::TooSmall;
+    if (const DecodeStatus verdict = SizeVerdict(width, height, limits); verdict != DecodeStatus::Decoded) {
+      result.status = verdict;
       return result;
     }
     // BI_RGB, or BI_BITFIELDS with the usual masks for 32 bits.

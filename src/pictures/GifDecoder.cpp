@@ -56,12 +56,8 @@ class GifDecoder final : public PictureDecoder {
     if (!gif) return result;
     result.width = gif->SWidth;
     result.height = gif->SHeight;
-    if (!WithinPixelLimit(result.width, result.height, limits.maxPixels)) {
-      result.status = DecodeStatus::TooLarge;
-      return result;
-    }
-    if (!LargeEnough(result.width, result.height, limits.minSide)) {
-      result.status = DecodeStatus::TooSmall;
+    if (const DecodeStatus verdict = SizeVerdict(result.width, result.height, limits); verdict != DecodeStatus::Decoded) {
+      result.status = verdict;
       return result;
     }
     int transparent = -1;

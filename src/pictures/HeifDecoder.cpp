@@ -42,12 +42,8 @@ class HeifDecoder final : public PictureDecoder {
     // The size shown, after the container's rotation (its ispe box).
     result.width = heif_image_handle_get_width(handle.get());
     result.height = heif_image_handle_get_height(handle.get());
-    if (!WithinPixelLimit(result.width, result.height, limits.maxPixels)) {
-      result.status = DecodeStatus::TooLarge;
-      return result;
-    }
-    if (!LargeEnough(result.width, result.height, limits.minSide)) {
-      result.status = DecodeStatus::TooSmall;
+    if (const DecodeStatus verdict = SizeVerdict(result.width, result.height, limits); verdict != DecodeStatus::Decoded) {
+      result.status = verdict;
       return result;
     }
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;

@@ -51,12 +51,8 @@ RawDecode DecodeJpegBytes(Bytes bytes, const DecodeLimits& limits) {
   }
   result.width = width;
   result.height = height;
-  if (!WithinPixelLimit(width, height, limits.maxPixels)) {
-    result.status = DecodeStatus::TooLarge;
-    return result;
-  }
-  if (!LargeEnough(width, height, limits.minSide)) {
-    result.status = DecodeStatus::TooSmall;
+  if (const DecodeStatus verdict = SizeVerdict(width, height, limits); verdict != DecodeStatus::Decoded) {
+    result.status = verdict;
     return result;
   }
   const int denominator = JpegScaleDenominator(width, height, limits.minSide);

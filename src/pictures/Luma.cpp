@@ -32,6 +32,13 @@ GrayImage GrayFromRgb(const std::uint8_t* samples, int width, int height, int ch
   return image;
 }
 
+DecodeStatus SizeVerdict(std::int64_t width, std::int64_t height, const DecodeLimits& limits) {
+  if (width <= 0 || height <= 0) return DecodeStatus::Damaged;
+  if (!WithinPixelLimit(width, height, limits.maxPixels)) return DecodeStatus::TooLarge;
+  if (!LargeEnough(width, height, limits.minSide)) return DecodeStatus::TooSmall;
+  return DecodeStatus::Decoded;
+}
+
 bool WithinPixelLimit(std::int64_t width, std::int64_t height, std::int64_t maxPixels) {
   if (width <= 0 || height <= 0) return false;
   if (width > maxPixels || height > maxPixels) return false;

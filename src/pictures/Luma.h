@@ -40,4 +40,9 @@ inline bool LargeEnough(std::int64_t width, std::int64_t height, int minSide) {
   return width >= minSide && height >= minSide;
 }
 
+/// What a header's size says before decoding: Decoded when the picture may
+/// be decoded; Damaged for a side of 0 or less; TooLarge past the pixel
+/// limit; TooSmall under the smallest side compared.
+DecodeStatus SizeVerdict(std::int64_t width, std::int64_t height, const DecodeLimits& limits);
+
 }  // namespace veltrix::pictures

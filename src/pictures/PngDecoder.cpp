@@ -44,14 +44,9 @@ class PngDecoder final : public PictureDecoder {
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return result;
     result.width = static_cast<int>(image.width);
     result.height = static_cast<int>(image.height);
-    if (!WithinPixelLimit(image.width, image.height, limits.maxPixels)) {
+    if (const DecodeStatus verdict = SizeVerdict(image.width, image.height, limits); verdict != DecodeStatus::Decoded) {
       png_image_free(&image);
-      result.status = DecodeStatus::TooLarge;
-      return result;
-    }
-    if (!LargeEnough(image.width, image.height, limits.minSide)) {
-      png_image_free(&image);
-      result.status = DecodeStatus::TooSmall;
+      result.status = verdict;
       return result;
     }
     image.format = PNG_FORMAT_RGBA;

@@ -72,12 +72,8 @@ class TiffDecoder final : public PictureDecoder {
     }
     result.width = static_cast<int>(width > INT32_MAX ? INT32_MAX : width);
     result.height = static_cast<int>(height > INT32_MAX ? INT32_MAX : height);
-    if (!WithinPixelLimit(width, height, limits.maxPixels)) {
-      result.status = DecodeStatus::TooLarge;
-      return result;
-    }
-    if (!LargeEnough(width, height, limits.minSide)) {
-      result.status = DecodeStatus::TooSmall;
+    if (const DecodeStatus verdict = SizeVerdict(width, height, limits); verdict != DecodeStatus::Decoded) {
+      result.status = verdict;
       return result;
     }
     // Orientations 1 to 4 come out upright; libtiff's RGBA reader does not

@@ -33,12 +33,8 @@ class WebpDecoder final : public PictureDecoder {
     if (!demux) return result;
     result.width = static_cast<int>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH));
     result.height = static_cast<int>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
-    if (!WithinPixelLimit(result.width, result.height, limits.maxPixels)) {
-      result.status = DecodeStatus::TooLarge;
-      return result;
-    }
-    if (!LargeEnough(result.width, result.height, limits.minSide)) {
-      result.status = DecodeStatus::TooSmall;
+    if (const DecodeStatus verdict = SizeVerdict(result.width, result.height, limits); verdict != DecodeStatus::Decoded) {
+      result.status = verdict;
       return result;
     }
     WebPIterator frame;
