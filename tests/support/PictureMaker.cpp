@@ -227,6 +227,9 @@ QByteArray EncodeHeic(const QImage& image, int quality) {
   QByteArray out;
   if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok) {
     heif_encoder_set_lossy_quality(encoder, quality);
+    // The fastest of x265's presets: the test material needs a real HEIC,
+    // not the smallest one.
+    heif_encoder_set_parameter(encoder, "preset", "ultrafast");
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     heif_image* picture = nullptr;
     heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture);
