@@ -18,6 +18,9 @@
 //   veltrix-pictures-bench scan DIR THREADS
 //       the whole scan of DIR in the similar-pictures mode (walk, read, decode,
 //       hash, group); photos per second and peak RSS
+//   veltrix-pictures-bench write-set DIR N
+//       writes N held-out sources (1200 x 900) and their variants as files
+//       into DIR, for trying the program by hand
 //   veltrix-pictures-bench group N
 //       groups N hashes (a third of them near copies) at each level
 
@@ -361,6 +364,29 @@ int Scan(const std::string& dir, int threads) {
   return 0;
 }
 
+int WriteSet(const std::string& dir, int count) {
+  veltrix::testing::EnsureGuiApplication();
+  std::filesystem::create_directories(dir);
+  auto write = [&](const std::string& name, const veltrix::testing::EncodedPicture& file) {
+    std::ofstream(dir + "/" + name + "." + file.extension, std::ios::binary)
+        .write(file.bytes.constData(), file.bytes.size());
+  };
+  for (int i = 0; i < count; ++i) {
+    const QImage source = veltrix::testing::MakeSourcePicture(PictureGenerator::HeldOut, 200001 + i);
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "photo-%03d", i);
+    write(stem, veltrix::testing::EncodeSource(source));
+    for (Variant variant : veltrix::testing::AllVariants()) {
+      std::string name = std::string(stem) + "-" + veltrix::testing::VariantName(variant);
+      for (char& c : name) {
+        if (c == ' ' || c == '%' || c == '+') c = '_';
+      }
+      write(name, veltrix::testing::MakeVariant(source, variant));
+    }
+  }
+  return 0;
+}
+
 int Group(int count) {
   std::mt19937_64 random(3);
   std::vector<HashedPicture> pictures;
@@ -397,6 +423,7 @@ int main(int argc, char** argv) {
   if (args.size() == 4 && args[0] == "speed") return Speed(args[1], std::stoi(args[2]), std::stoi(args[3]));
   if (args.size() == 3 && args[0] == "scan") return Scan(args[1], std::stoi(args[2]));
   if (args.size() == 2 && args[0] == "group") return Group(std::stoi(args[1]));
+  if (args.size() == 3 && args[0] == "write-set") return WriteSet(args[1], std::stoi(args[2]));
   std::fprintf(stderr, "usage: see the head of bench/pictures_bench.cpp\n");
   return 2;
 }

@@ -165,8 +165,10 @@ class StepQueue {
 std::vector<GroupMember> MembersOf(const GroupPlan& group) {
   std::vector<GroupMember> members;
   members.reserve(group.files.size());
-  for (const PlannedFile& member : group.files) {
-    members.push_back({{member.file.path, member.file.record}, !member.stays, false});
+  for (std::size_t k = 0; k < group.files.size(); ++k) {
+    const PlannedFile& member = group.files[k];
+    const bool reference = group.reference && k == *group.reference;
+    members.push_back({{member.file.path, member.file.record}, !member.stays, false, reference, member.file.pixels});
   }
   return members;
 }
@@ -201,7 +203,10 @@ class PlanRun {
 
   RunSummary Run() {
     RunSummary summary;
-    std::optional<LastCopyAnswer> answer = options_.lastCopies;
+    // Similar pictures differ in content: a group's reference always stays
+    // (Keep One of Each), whatever the front end would answer.
+    std::optional<LastCopyAnswer> answer =
+        options_.match == MatchKind::SimilarPicture ? LastCopyAnswer::KeepOneOfEach : options_.lastCopies;
     if (!answer && !LinkMethod(request_.method)) {
       const std::optional<LastCopyFindings> findings = FindLastCopies();
       if (!findings) {
@@ -223,8 +228,16 @@ class PlanRun {
     const RunHold hold(journal);
     StepQueue queue(journal, summary.run, observer_, summary);
     std::size_t index = 0;
+    std::vector<std::size_t> order;
     for (GroupPlan& group : plan_) {
+      // A reference picture that was selected too is looked at first: it
+      // stays (one of each), and the others may then leave for it.
+      order.clear();
+      if (group.reference) order.push_back(*group.reference);
       for (std::size_t i = 0; i < group.files.size(); ++i) {
+        if (!group.reference || i != *group.reference) order.push_back(i);
+      }
+      for (const std::size_t i : order) {
         if (group.files[i].stays) continue;
         if (!observer_.KeepGoing()) {
           queue.Flush();

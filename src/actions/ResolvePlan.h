@@ -29,6 +29,8 @@ std::string_view MethodName(ResolveMethod method);
 struct ResolveFile {
   std::string path;
   platform::ScanRecord record;
+  /// Similar pictures: width x height as shown; 0 for any other file.
+  std::int64_t pixels = 0;
 };
 using ResolveGroup = std::vector<ResolveFile>;
 
@@ -43,6 +45,9 @@ struct ResolveRequest {
   /// The groups came from a list read back, not a scan: a move places a file
   /// under its whole path, and "unchanged" means since the list was read.
   bool fromList = false;
+  /// The groups are similar pictures: each keeps its largest picture (the
+  /// reference), whatever `keep` says, and nothing leaves but for it.
+  bool similarPictures = false;
 };
 
 struct PlannedFile {
@@ -56,7 +61,16 @@ struct PlannedFile {
 struct GroupPlan {
   std::vector<PlannedFile> files;
   std::size_t keeper = 0;  // the first file that stays: what "keeps PATH" names
+  /// Similar pictures: the group's reference picture (the most pixels, then
+  /// the largest file, then the first path), the only file the others may
+  /// leave for.
+  std::optional<std::size_t> reference;
 };
+
+/// The reference picture of a group of similar pictures: the member with the
+/// most pixels, then the largest file, then the first path in byte order;
+/// nothing when no member has a known size in pixels.
+std::optional<std::size_t> ReferencePicture(const std::vector<PlannedFile>& files);
 
 /// The plan for every group, in order; groups with nothing to do (fewer than
 /// two files, or every file kept by --keep-in) are left out. Pure: looks at

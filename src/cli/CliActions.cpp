@@ -18,6 +18,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliProgress.h"
 #include "cli/InterruptHook.h"
+#include "cli/PictureList.h"
 #include "paths/Formatters.h"
 #include "paths/PathHelpers.h"
 #include "platform/posix/FileDescriptor.h"
@@ -246,8 +247,10 @@ int Resolve(const CliOptions& options, const std::vector<actions::ResolveGroup>&
   execute.dryRun = options.dryRun;
   execute.force = options.force;
   execute.match = match;
-  execute.lastCopies =
-      options.allowLastCopy ? actions::LastCopyAnswer::RemoveAll : actions::LastCopyAnswer::KeepOneOfEach;
+  // Similar pictures are never all removed: a group whose reference goes
+  // keeps one of each, whatever was asked.
+  execute.lastCopies = options.allowLastCopy && !request.similarPictures ? actions::LastCopyAnswer::RemoveAll
+                                                                         : actions::LastCopyAnswer::KeepOneOfEach;
   execute.front = "veltrix-cli";
   execute.keepRule = request.keepIn.empty() ? std::string(results::KeepRuleName(request.keep)) : "keep-in";
   CliObserver observer(report, stop);
@@ -341,6 +344,20 @@ int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& 
   }
   const auto match = outcome.accuracy == scan::kAccuracyExact ? actions::MatchKind::Exact : actions::MatchKind::Sampled;
   return Resolve(options, groups, match, progress, stop);
+}
+
+int ResolveSimilarPictures(const CliOptions& options, const scan::DuplicateTable& duplicates,
+                           const std::vector<pictures::PictureMatch>& matches, CliProgress& progress,
+                           const std::atomic<bool>& stop) {
+  std::vector<actions::ResolveGroup> groups;
+  ForEachPictureGroup(duplicates, [&](const std::vector<results::ResultRow>& rows, std::size_t first) {
+    actions::ResolveGroup& group = groups.emplace_back();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const std::int64_t pixels = first + k < matches.size() ? matches[first + k].pixels() : 0;
+      group.push_back({rows[k].fullPath, rows[k].record, pixels});
+    }
+  });
+  return Resolve(options, groups, actions::MatchKind::SimilarPicture, progress, stop);
 }
 
 int ResolveListedGroups(const CliOptions& options, CliProgress& progress, const std::atomic<bool>& stop) {
