@@ -21,8 +21,9 @@
 //   veltrix-pictures-bench write-set DIR N
 //       writes N held-out sources (1200 x 900) and their variants as files
 //       into DIR, for trying the program by hand
-//   veltrix-pictures-bench group N
-//       groups N hashes (a third of them near copies) at each level
+//   veltrix-pictures-bench group N [blocks]
+//       groups N hashes (a third of them near copies) at each level; with
+//       "blocks", also times the index cut into 4 to 8 blocks
 
 #include <sys/resource.h>
 #include <turbojpeg.h>
@@ -64,6 +65,12 @@ using veltrix::testing::Variant;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
 
 long PeakRssKiB() {
   rusage usage{};
@@ -387,7 +394,7 @@ int WriteSet(const std::string& dir, int count) {
   return 0;
 }
 
-int Group(int count) {
+int Group(int count, bool everyCut) {
   std::mt19937_64 random(3);
   std::vector<HashedPicture> pictures;
   std::vector<std::string> names(count);
@@ -403,9 +410,22 @@ int Group(int count) {
   for (SimilarityLevel level : {SimilarityLevel::NearlyIdentical, SimilarityLevel::VerySimilar,
                                 SimilarityLevel::Similar, SimilarityLevel::LooselySimilar}) {
     const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
     const auto groups = GroupSimilarPictures(pictures, MaxDistance(level));
-    std::printf("%d hashes, %s (T = %d): %zu groups in %.3f s\n", count, std::string(LevelCaption(level)).c_str(),
-                MaxDistance(level), groups.size(), Seconds(start));
+    std::printf("%d hashes, %s (T = %d): %zu groups in %.3f s (%.3f s of CPU)\n", count,
+                std::string(LevelCaption(level)).c_str(), MaxDistance(level), groups.size(), Seconds(start),
+                CpuSeconds() - cpuStart);
+  }
+  // The index alone, one query per hash, for each way of cutting the hash.
+  for (int t : {10, 12}) {
+    if (!everyCut) break;
+    for (int blocks = 4; blocks <= 8; ++blocks) {
+      const double cpuStart = CpuSeconds();
+      HashIndex index(pictures, t, blocks);
+      std::size_t found = 0;
+      for (const HashedPicture& picture : pictures) index.ForEachWithin(picture.hash, t, [&](std::size_t, int) { ++found; });
+      std::printf("  T = %d, %d blocks: %.3f s of CPU, %zu found\n", t, blocks, CpuSeconds() - cpuStart, found);
+    }
   }
   return 0;
 }
@@ -422,7 +442,7 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "make-photos") return MakePhotos(args[1], std::stoi(args[2]));
   if (args.size() == 4 && args[0] == "speed") return Speed(args[1], std::stoi(args[2]), std::stoi(args[3]));
   if (args.size() == 3 && args[0] == "scan") return Scan(args[1], std::stoi(args[2]));
-  if (args.size() == 2 && args[0] == "group") return Group(std::stoi(args[1]));
+  if (args.size() >= 2 && args[0] == "group") return Group(std::stoi(args[1]), args.size() > 2 && args[2] == "blocks");
   if (args.size() == 3 && args[0] == "write-set") return WriteSet(args[1], std::stoi(args[2]));
   std::fprintf(stderr, "usage: see the head of bench/pictures_bench.cpp\n");
   return 2;

@@ -46,30 +46,46 @@ bool ReferenceBefore(const HashedPicture& a, const HashedPicture& b);
 std::vector<PictureGroup> GroupSimilarPictures(std::span<const HashedPicture> pictures, int maxDistance);
 
 /// The index itself: the pictures whose hashes lie within a distance of a
-/// hash, without looking at every hash.
+/// hash, without looking at every hash. The 64 bits are cut into blocks;
+/// two hashes within T bits agree within T / blocks bits on at least one
+/// block (pigeonhole), so a query looks only at the entries whose block lies
+/// that close to its own. The number of blocks is chosen for T: more blocks
+/// make fewer keys to look up but fuller buckets.
 class HashIndex {
  public:
-  explicit HashIndex(std::span<const HashedPicture> pictures);
+  /// `blocks`: 4 to 8, or 0 to let the index choose.
+  HashIndex(std::span<const HashedPicture> pictures, int maxDistance, int blocks = 0);
   /// Calls `found(index, distance)` once for each picture within
-  /// `maxDistance` bits of `hash` (0 to 64), in no particular order.
+  /// `maxDistance` bits of `hash` (at most the distance the index was made
+  /// for), in no particular order.
   template <typename Found>
   void ForEachWithin(PictureHash hash, int maxDistance, Found&& found);
 
+  int blocks() const { return static_cast<int>(blocks_.size()); }
+
  private:
-  static constexpr int kBlocks = 4;
-  static constexpr int kBlockBits = 16;
-  void CollectBlockNeighbours(std::uint32_t key, int radius);
+  struct Entry {
+    PictureHash hash;  // kept beside the number: a candidate is judged without a lookup
+    std::uint32_t id;
+  };
+  struct Block {
+    int shift = 0;
+    int bits = 0;
+    std::vector<std::uint32_t> offsets;  // 2^bits + 1: where a key's entries start
+    std::vector<Entry> entries;
+    std::vector<std::uint32_t> masks;    // every mask of `bits` bits with at most `radius` set
+  };
   std::span<const HashedPicture> pictures_;
-  std::vector<std::uint32_t> offsets_[kBlocks];  // 65537 each: where a key's pictures start
-  std::vector<std::uint32_t> ids_[kBlocks];
-  std::vector<std::uint32_t> seen_;              // the query that last saw each picture
+  int maxDistance_ = 0;
+  int radius_ = 0;
+  std::vector<Block> blocks_;
+  std::vector<std::uint32_t> seen_;  // the query that last reported each picture
   std::uint32_t query_ = 0;
-  std::vector<std::uint32_t> keys_;              // scratch: block keys within the radius
 };
 
 template <typename Found>
 void HashIndex::ForEachWithin(PictureHash hash, int maxDistance, Found&& found) {
-  if (maxDistance >= 64 / kBlocks * kBlocks) {  // a radius that covers whole blocks: look at all
+  if (maxDistance > maxDistance_ || blocks_.empty()) {  // beyond what the blocks cover: look at all
     for (std::size_t i = 0; i < pictures_.size(); ++i) {
       const int distance = HashDistance(hash, pictures_[i].hash);
       if (distance <= maxDistance) found(i, distance);
@@ -81,17 +97,20 @@ void HashIndex::ForEachWithin(PictureHash hash, int maxDistance, Found&& found) 
     std::fill(seen_.begin(), seen_.end(), 0);
     query_ = 1;
   }
-  const int radius = maxDistance / kBlocks;
-  for (int block = 0; block < kBlocks; ++block) {
-    const std::uint32_t key = static_cast<std::uint32_t>(hash >> (block * kBlockBits)) & 0xFFFF;
-    CollectBlockNeighbours(key, radius);
-    for (std::uint32_t neighbour : keys_) {
-      for (std::uint32_t at = offsets_[block][neighbour]; at < offsets_[block][neighbour + 1]; ++at) {
-        const std::uint32_t id = ids_[block][at];
+  for (const Block& block : blocks_) {
+    const std::uint32_t key = static_cast<std::uint32_t>(hash >> block.shift) & ((1u << block.bits) - 1);
+    const std::uint32_t* offsets = block.offsets.data();
+    const Entry* entries = block.entries.data();
+    for (const std::uint32_t mask : block.masks) {
+      const std::uint32_t neighbour = key ^ mask;
+      for (std::uint32_t at = offsets[neighbour]; at < offsets[neighbour + 1]; ++at) {
+        const int distance = HashDistance(hash, entries[at].hash);
+        if (distance > maxDistance) continue;
+        // Found through several blocks: reported once.
+        const std::uint32_t id = entries[at].id;
         if (seen_[id] == query_) continue;
         seen_[id] = query_;
-        const int distance = HashDistance(hash, pictures_[id].hash);
-        if (distance <= maxDistance) found(id, distance);
+        found(id, distance);
       }
     }
   }

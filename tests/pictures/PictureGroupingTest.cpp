@@ -101,8 +101,8 @@ TEST(HashIndexTest, FindsExactlyWhatComparingEveryPairFinds) {
     }
     pictures.push_back({hash, 1, 1, ""});
   }
-  HashIndex index(pictures);
-  for (int maxDistance : {0, 1, 3, 4, 7, 10, 14, 17, 31, 64}) {
+  for (int maxDistance : {0, 1, 3, 4, 7, 10, 12, 14, 17, 31, 64}) {
+    HashIndex index(pictures, maxDistance);
     for (int q = 0; q < 200; ++q) {
       const PictureHash query = pictures[random() % pictures.size()].hash ^ (random() & random() & random());
       std::set<std::pair<std::size_t, int>> found, expected;
@@ -111,7 +111,12 @@ TEST(HashIndexTest, FindsExactlyWhatComparingEveryPairFinds) {
         const int d = HashDistance(query, pictures[i].hash);
         if (d <= maxDistance) expected.insert({i, d});
       }
-      ASSERT_EQ(found, expected) << "distance " << maxDistance;
+      ASSERT_EQ(found, expected) << "distance " << maxDistance << ", " << index.blocks() << " blocks";
+      // A nearer distance than the index was made for is answered too.
+      found.clear();
+      index.ForEachWithin(query, maxDistance / 2, [&](std::size_t i, int d) { found.insert({i, d}); });
+      for (auto it = expected.begin(); it != expected.end();) it = it->second > maxDistance / 2 ? expected.erase(it) : std::next(it);
+      ASSERT_EQ(found, expected) << "half of " << maxDistance;
     }
   }
 }
