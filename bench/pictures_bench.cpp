@@ -299,10 +299,22 @@ std::vector<QByteArray> LoadJpegs(const std::string& dir) {
   return files;
 }
 
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+struct Timing {
+  double wall = 1e9;
+  double cpu = 1e9;
+};
+
 /// Runs `one(file)` over every file on `threads` threads; seconds taken.
 template <typename One>
-double OnThreads(const std::vector<QByteArray>& files, int threads, One one) {
+Timing OnThreads(const std::vector<QByteArray>& files, int threads, One one) {
   std::atomic<std::size_t> next{0};
+  const double cpuStart = ProcessCpuSeconds();
   const auto start = Clock::now();
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
@@ -311,7 +323,7 @@ double OnThreads(const std::vector<QByteArray>& files, int threads, One one) {
     });
   }
   for (auto& worker : workers) worker.join();
-  return Seconds(start);
+  return {Seconds(start), ProcessCpuSeconds() - cpuStart};
 }
 
 /// TurboJPEG alone: the header, then the decoding at the scale the hash uses,
@@ -333,16 +345,22 @@ int Speed(const std::string& dir, int threads, int rounds) {
   const std::vector<QByteArray> files = LoadJpegs(dir);
   if (files.empty()) return 1;
   std::atomic<int> bad{0};
-  double floor = 1e9, ours = 1e9;
+  Timing floor, ours;
   for (int r = 0; r < rounds; ++r) {  // alternating, best of each
-    floor = std::min(floor, OnThreads(files, threads, DecodeFloor));
-    ours = std::min(ours, OnThreads(files, threads, [&](const QByteArray& file) {
-                      if (FingerprintOf(AsBytes(file), "jpg").status != DecodeStatus::Decoded) ++bad;
-                    }));
+    const Timing f = OnThreads(files, threads, DecodeFloor);
+    const Timing o = OnThreads(files, threads, [&](const QByteArray& file) {
+      if (FingerprintOf(AsBytes(file), "jpg").status != DecodeStatus::Decoded) ++bad;
+    });
+    floor = {std::min(floor.wall, f.wall), std::min(floor.cpu, f.cpu)};
+    ours = {std::min(ours.wall, o.wall), std::min(ours.cpu, o.cpu)};
   }
-  std::printf("%zu JPEGs of 12 MP on %d threads: floor %.3f s (%.1f photos/s), hashing %.3f s (%.1f photos/s), "
-              "ratio %.3f; %d not decoded\n",
-              files.size(), threads, floor, files.size() / floor, ours, files.size() / ours, ours / floor, bad.load());
+  const double n = static_cast<double>(files.size());
+  std::printf("%zu JPEGs of 12 MP on %d threads:\n"
+              "  floor (TurboJPEG alone): %.3f s, %.1f photos/s; %.1f ms of CPU a photo\n"
+              "  hashing:                 %.3f s, %.1f photos/s; %.1f ms of CPU a photo\n"
+              "  hashing / floor: %.3f (wall), %.3f (CPU); %d not decoded\n",
+              files.size(), threads, floor.wall, n / floor.wall, 1000 * floor.cpu / n, ours.wall, n / ours.wall,
+              1000 * ours.cpu / n, ours.wall / floor.wall, ours.cpu / floor.cpu, bad.load());
   return 0;
 }
 
