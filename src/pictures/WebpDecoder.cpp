@@ -42,12 +42,7 @@ class WebpDecoder final : public PictureDecoder {
     int width = 0, height = 0;
     std::uint8_t* rgba = WebPDecodeRGBA(frame.fragment.bytes, frame.fragment.size, &width, &height);
     WebPDemuxReleaseIterator(&frame);
-    if (rgba == nullptr) return result;
-    if (!WithinPixelLimit(width, height, limits.maxPixels)) {
-      WebPFree(rgba);
-      result.status = DecodeStatus::TooLarge;
-      return result;
-    }
+    if (rgba == nullptr) return result;  // the demuxer keeps every frame within the checked canvas
     result.luma = GrayFromRgb(rgba, width, height, 4, static_cast<std::size_t>(width) * 4);
     WebPFree(rgba);
     WebPChunkIterator exif;

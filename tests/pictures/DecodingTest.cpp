@@ -67,6 +67,7 @@ TEST_F(DecodingTest, EveryFormatGivesTheSamePictureAndSize) {
       {"WebP", EncodeWith(*source_, "WEBP", 90), "webp", "webp"},
       {"TIFF", EncodeWith(*source_, "TIFF"), "tif", "tiff"},
       {"HEIC", veltrix::testing::EncodeHeic(*source_, 85), "heic", "heif"},
+      {"AVIF", veltrix::testing::EncodeAvif(*source_, 85), "avif", "heif"},
   };
   for (const Case& c : cases) {
     if (c.bytes.isEmpty()) {
@@ -81,6 +82,19 @@ TEST_F(DecodingTest, EveryFormatGivesTheSamePictureAndSize) {
     const PictureHash hash = FingerprintOf(AsBytes(c.bytes), c.extension).hash;
     EXPECT_LE(HashDistance(hash, reference_), MaxDistance(SimilarityLevel::NearlyIdentical)) << c.name;
   }
+}
+
+TEST_F(DecodingTest, AnAnimationIsComparedByItsFirstFrame) {
+  const QImage other = MakeSourcePicture(PictureGenerator::HeldOut, 8, 640, 480);
+  const QByteArray gif = veltrix::testing::EncodeGreyGif({*source_, other, other});
+  const PictureFingerprint print = FingerprintOf(AsBytes(gif), "gif");
+  ASSERT_EQ(print.status, DecodeStatus::Decoded);
+  EXPECT_EQ(print.width, 640);
+  EXPECT_EQ(print.height, 480);
+  // Grey levels as Qt weighs them, not as the hash does: close, not equal.
+  EXPECT_LE(HashDistance(print.hash, reference_), MaxDistance(SimilarityLevel::VerySimilar));
+  const PictureHash second = FingerprintOf(AsBytes(EncodePng(other)), "png").hash;
+  EXPECT_GT(HashDistance(print.hash, second), MaxDistance(SimilarityLevel::LooselySimilar));
 }
 
 TEST_F(DecodingTest, TransparencyIsLaidOverWhite) {

@@ -1,5 +1,6 @@
 #include "support/PictureMaker.h"
 
+#include <gif_lib.h>
 #include <libheif/heif.h>
 #include <turbojpeg.h>
 
@@ -220,16 +221,19 @@ QByteArray EncodeJpegWithOrientation(const QImage& stored, int quality, int orie
   return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-QByteArray EncodeHeic(const QImage& image, int quality) {
-  if (!heif_have_encoder_for_format(heif_compression_HEVC)) return {};
+namespace {
+
+QByteArray EncodeHeif(const QImage& image, int quality, heif_compression_format format) {
+  if (!heif_have_encoder_for_format(format)) return {};
   heif_context* context = heif_context_alloc();
   heif_encoder* encoder = nullptr;
   QByteArray out;
-  if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok) {
+  if (heif_context_get_encoder_for_format(context, format, &encoder).code == heif_error_Ok) {
     heif_encoder_set_lossy_quality(encoder, quality);
-    // The fastest of x265's presets: the test material needs a real HEIC,
-    // not the smallest one.
-    heif_encoder_set_parameter(encoder, "preset", "ultrafast");
+    // The fastest presets: the test material needs a real file, not the
+    // smallest one.
+    if (format == heif_compression_HEVC) heif_encoder_set_parameter(encoder, "preset", "ultrafast");
+    if (format == heif_compression_AV1) heif_encoder_set_parameter(encoder, "speed", "9");
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     heif_image* picture = nullptr;
     heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture);
@@ -252,6 +256,8 @@ QByteArray EncodeHeic(const QImage& image, int quality) {
   heif_context_free(context);
   return out;
 }
+
+}  // namespace
 
 QByteArray EncodeCmykJpeg(const QImage& image, int quality) {
   // Inverted CMYK with no black: C, M, Y hold R, G, B, and K is 255.
@@ -278,6 +284,38 @@ QByteArray EncodeCmykJpeg(const QImage& image, int quality) {
   tjFree(jpeg);
   tjDestroy(handle);
   return bytes;
+}
+
+QByteArray EncodeHeic(const QImage& image, int quality) { return EncodeHeif(image, quality, heif_compression_HEVC); }
+QByteArray EncodeAvif(const QImage& image, int quality) { return EncodeHeif(image, quality, heif_compression_AV1); }
+
+QByteArray EncodeGreyGif(const std::vector<QImage>& frames) {
+  QByteArray out;
+  if (frames.empty()) return out;
+  const int width = frames[0].width();
+  const int height = frames[0].height();
+  auto write = [](GifFileType* gif, const GifByteType* data, int length) {
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
+  };
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, write, &error);
+  if (gif == nullptr) return {};
+  GifColorType colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(i), static_cast<GifByteType>(i)};
+  ColorMapObject* map = GifMakeMapObject(256, colours);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, width, height, 8, 0, map);
+  for (const QImage& frame : frames) {
+    const QImage grey = frame.convertToFormat(QImage::Format_Grayscale8).scaled(width, height);
+    EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
+    for (int y = 0; y < height; ++y) {
+      EGifPutLine(gif, const_cast<GifPixelType*>(grey.constScanLine(y)), width);
+    }
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
 }
 
 EncodedPicture EncodeSource(const QImage& source) { return {EncodeJpeg(source, 92), "jpg"}; }

@@ -64,5 +64,10 @@ QByteArray EncodeJpegWithOrientation(const QImage& stored, int quality, int orie
 QByteArray EncodeCmykJpeg(const QImage& image, int quality);
 /// HEIC through libheif; empty when the build has no HEVC encoder.
 QByteArray EncodeHeic(const QImage& image, int quality);
+/// AVIF through libheif; empty when the build has no AV1 encoder.
+QByteArray EncodeAvif(const QImage& image, int quality);
+/// A GIF of grey levels through giflib; each further frame is drawn after
+/// the first (an animation whose first frame is `frames[0]`).
+QByteArray EncodeGreyGif(const std::vector<QImage>& frames);
 
 }  // namespace veltrix::testing
