@@ -17,6 +17,7 @@ namespace veltrix::pictures {
 namespace {
 
 using testing::AsBytes;
+using testing::PngHeaderClaiming;
 using veltrix::testing::EncodeJpeg;
 using veltrix::testing::EncodePng;
 using veltrix::testing::MakeSourcePicture;
@@ -97,6 +98,22 @@ TEST_F(DecodingTest, AnAnimationIsComparedByItsFirstFrame) {
   EXPECT_GT(HashDistance(print.hash, second), MaxDistance(SimilarityLevel::LooselySimilar));
 }
 
+TEST_F(DecodingTest, AnimatedWebpAndMultipageTiffAreComparedByTheirFirstFrame) {
+  const QImage other = MakeSourcePicture(PictureGenerator::HeldOut, 8, 640, 480);
+  const PictureHash second = FingerprintOf(AsBytes(EncodePng(other)), "png").hash;
+  const std::pair<QByteArray, const char*> files[] = {
+      {veltrix::testing::EncodeAnimatedWebp({*source_, other}), "webp"},
+      {veltrix::testing::EncodeMultipageTiff({*source_, other}), "tif"},
+  };
+  for (const auto& [bytes, extension] : files) {
+    ASSERT_FALSE(bytes.isEmpty()) << extension;
+    const PictureFingerprint print = FingerprintOf(AsBytes(bytes), extension);
+    ASSERT_EQ(print.status, DecodeStatus::Decoded) << extension;
+    EXPECT_LE(HashDistance(print.hash, reference_), MaxDistance(SimilarityLevel::NearlyIdentical)) << extension;
+    EXPECT_GT(HashDistance(print.hash, second), MaxDistance(SimilarityLevel::LooselySimilar)) << extension;
+  }
+}
+
 TEST_F(DecodingTest, TransparencyIsLaidOverWhite) {
   QImage clear(200, 200, QImage::Format_ARGB32);
   clear.fill(Qt::transparent);
@@ -132,26 +149,6 @@ TEST_F(DecodingTest, TheOrientationTagTurnsThePictureAndItsSize) {
   // Without the tag it is another picture.
   const PictureFingerprint untagged = FingerprintOf(AsBytes(EncodeJpeg(stored, 92)), "jpg");
   EXPECT_GT(HashDistance(untagged.hash, reference_), MaxDistance(SimilarityLevel::LooselySimilar));
-}
-
-/// A PNG whose header claims `width` x `height`, with no picture data.
-QByteArray PngHeaderClaiming(std::uint32_t width, std::uint32_t height) {
-  QByteArray png = EncodePng(QImage(100, 100, QImage::Format_RGB32));
-  // IHDR's width and height sit at bytes 16..23; its CRC at 29..32.
-  for (int i = 0; i < 4; ++i) {
-    png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
-    png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
-  }
-  const std::uint32_t crc = [&] {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (int i = 12; i < 29; ++i) {
-      c ^= static_cast<std::uint8_t>(png[i]);
-      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
-  }();
-  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
-  return png;
 }
 
 /// A JPEG whose frame header claims `width` x `height`.

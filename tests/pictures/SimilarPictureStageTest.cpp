@@ -57,6 +57,7 @@ class SimilarPictureStageTest : public ::testing::Test {
     WriteBytes(tree_, "c/alone.jpg", EncodeSource(MakeSourcePicture(PictureGenerator::Tuning, 23, 800, 600)).bytes);
     WriteBytes(tree_, "c/icon.png", EncodePng(first.scaled(48, 36)));
     tree_.write("c/broken.jpg", "not a picture at all");
+    WriteBytes(tree_, "c/bomb.png", testing::PngHeaderClaiming(20000, 20000));
   }
 
   struct Result {
@@ -109,8 +110,11 @@ TEST_F(SimilarPictureStageTest, GroupsEachPhotoWithItsCopiesLargestFirst) {
   EXPECT_EQ(result.counts.hashed, 6);
   EXPECT_EQ(result.counts.tooSmall, 1);
   EXPECT_EQ(result.counts.undecodable, 1);
-  ASSERT_EQ(result.fileErrors.size(), 1u);
-  EXPECT_EQ(result.fileErrors[0], tree_.path("c/broken.jpg") + ": " + std::string(kUndecodableReason));
+  EXPECT_EQ(result.counts.tooLarge, 1);
+  // Both are named, in table order, as files that could not be read are.
+  ASSERT_EQ(result.fileErrors.size(), 2u);
+  EXPECT_EQ(result.fileErrors[0], tree_.path("c/bomb.png") + ": " + std::string(kTooLargeReason));
+  EXPECT_EQ(result.fileErrors[1], tree_.path("c/broken.jpg") + ": " + std::string(kUndecodableReason));
 }
 
 TEST_F(SimilarPictureStageTest, TheGroupsAreTheSameOnAnyNumberOfThreads) {
@@ -127,12 +131,12 @@ TEST_F(SimilarPictureStageTest, TheGroupsAreTheSameOnAnyNumberOfThreads) {
 TEST_F(SimilarPictureStageTest, ARescanTakesEveryFingerprintFromTheStore) {
   MemoryStore store;
   const Result first = Run(2, store);
-  EXPECT_EQ(store.stores, 8);  // every picture, the broken and the tiny one too
+  EXPECT_EQ(store.stores, 9);  // every picture, the broken, the tiny and the too large one too
   const Result second = Run(2, store);
   EXPECT_EQ(second.groups, first.groups);
   EXPECT_EQ(second.counts.hashed, 0);
-  EXPECT_EQ(second.counts.fromStore, 8);
-  EXPECT_EQ(store.stores, 8);
+  EXPECT_EQ(second.counts.fromStore, 9);
+  EXPECT_EQ(store.stores, 9);
   EXPECT_EQ(second.counts.undecodable, 1);  // still named
   // A changed file is a new key: hashed again.
   {

@@ -2,6 +2,10 @@
 
 #include <gif_lib.h>
 #include <libheif/heif.h>
+#include <tiffio.h>
+#include <unistd.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 #include <turbojpeg.h>
 
 #include <QBuffer>
@@ -315,6 +319,73 @@ QByteArray EncodeGreyGif(const std::vector<QImage>& frames) {
   }
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);
+  return out;
+}
+
+QByteArray EncodeAnimatedWebp(const std::vector<QImage>& frames) {
+  if (frames.empty()) return {};
+  const int width = frames[0].width();
+  const int height = frames[0].height();
+  WebPAnimEncoderOptions options;
+  WebPAnimEncoderOptionsInit(&options);
+  WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
+  WebPConfig config;
+  WebPConfigInit(&config);
+  config.lossless = 1;
+  int timestamp = 0;
+  for (const QImage& frame : frames) {
+    const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888).scaled(width, height);
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.use_argb = 1;
+    picture.width = width;
+    picture.height = height;
+    WebPPictureImportRGBA(&picture, rgba.constBits(), static_cast<int>(rgba.bytesPerLine()));
+    WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+    WebPPictureFree(&picture);
+    timestamp += 100;
+  }
+  WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+  WebPData data;
+  WebPDataInit(&data);
+  QByteArray out;
+  if (WebPAnimEncoderAssemble(encoder, &data)) {
+    out = QByteArray(reinterpret_cast<const char*>(data.bytes), static_cast<qsizetype>(data.size));
+  }
+  WebPDataClear(&data);
+  WebPAnimEncoderDelete(encoder);
+  return out;
+}
+
+QByteArray EncodeMultipageTiff(const std::vector<QImage>& pages) {
+  char path[] = "/tmp/veltrix-tiff-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return {};
+  ::close(fd);
+  TIFF* tiff = TIFFOpen(path, "w");
+  for (const QImage& page : pages) {
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB888);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, rgb.width());
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rgb.height());
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+    for (int y = 0; y < rgb.height(); ++y) {
+      TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), static_cast<std::uint32_t>(y), 0);
+    }
+    TIFFWriteDirectory(tiff);
+  }
+  TIFFClose(tiff);
+  QByteArray out;
+  if (FILE* file = std::fopen(path, "rb")) {
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, static_cast<qsizetype>(got));
+    std::fclose(file);
+  }
+  ::unlink(path);
   return out;
 }
 

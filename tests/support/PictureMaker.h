@@ -69,5 +69,9 @@ QByteArray EncodeAvif(const QImage& image, int quality);
 /// A GIF of grey levels through giflib; each further frame is drawn after
 /// the first (an animation whose first frame is `frames[0]`).
 QByteArray EncodeGreyGif(const std::vector<QImage>& frames);
+/// An animated WebP (lossless) whose frames are `frames`, in order.
+QByteArray EncodeAnimatedWebp(const std::vector<QImage>& frames);
+/// A TIFF with one page per picture, RGB, uncompressed.
+QByteArray EncodeMultipageTiff(const std::vector<QImage>& pages);
 
 }  // namespace veltrix::testing
