@@ -21,6 +21,7 @@ declare -A rank=(
   [window]=5
   [settings]=6
   [results]=7
+  [cache]=7
   [actions]=8
   [app]=9
   [cli]=9

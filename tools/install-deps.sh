@@ -12,7 +12,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   qt6-gtk-platformtheme fonts-dejavu-core xdg-utils
-  libxxhash-dev libcli11-dev libfmt-dev nlohmann-json3-dev
+  libxxhash-dev libsqlite3-dev libcli11-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   libturbojpeg0-dev libpng-dev libwebp-dev libheif-dev libraw-dev libgif-dev libtiff-dev
   btrfs-progs

@@ -198,15 +198,12 @@ class PlanRun {
         tools_(tools),
         observer_(observer),
         names_(tools.files),
-        checker_(tools.files, options.match, [&observer] { return observer.KeepGoing(); }),
+        checker_(tools.files, [&observer] { return observer.KeepGoing(); }),
         total_(CountSteps(plan)) {}
 
   RunSummary Run() {
     RunSummary summary;
-    // Similar pictures differ in content: a group's reference always stays
-    // (Keep One of Each), whatever the front end would answer.
-    std::optional<LastCopyAnswer> answer =
-        options_.match == MatchKind::SimilarPicture ? LastCopyAnswer::KeepOneOfEach : options_.lastCopies;
+    std::optional<LastCopyAnswer> answer = options_.lastCopies;
     if (!answer && !LinkMethod(request_.method)) {
       const std::optional<LastCopyFindings> findings = FindLastCopies();
       if (!findings) {
@@ -270,8 +267,9 @@ class PlanRun {
         if (file.stays) continue;
         if (!observer_.KeepGoing()) return std::nullopt;
         observer_.OnStepBegin(index++, total_, file);
-        if (file.skip) continue;
-        if (checker_.Check(members, i).stay != StayReason::LastCopy) continue;
+        // Similar pictures are never asked about: their reference stays.
+        if (file.skip || group.match == scan::GroupMatch::SimilarPicture) continue;
+        if (checker_.Check(members, i, group.match).stay != StayReason::LastCopy) continue;
         ++findings.files;
         if (findings.firstPaths.size() < kNamedLastCopies) findings.firstPaths.push_back(file.file.path);
         if (!groupCounted) ++findings.groups;
@@ -296,10 +294,12 @@ class PlanRun {
     if (planned.skip) return stay(*planned.skip);
 
     std::optional<std::size_t> keeper;
-    const RemovalVerdict verdict = checker_.Check(MembersOf(group), i);
+    const RemovalVerdict verdict = checker_.Check(MembersOf(group), i, group.match);
     if (verdict.stay) {
       const bool lastCopy = *verdict.stay == StayReason::LastCopy;
-      if (lastCopy && answer_ == LastCopyAnswer::KeepOneOfEach) {
+      // Similar pictures differ in content: whatever the answer, a group of
+      // them keeps one (its reference, looked at first).
+      if (lastCopy && (answer_ == LastCopyAnswer::KeepOneOfEach || group.match == scan::GroupMatch::SimilarPicture)) {
         // It stays, and is the copy the rest of its group keeps.
         planned.stays = true;
         return stay(StayReason::LastCopy);

@@ -58,7 +58,6 @@ struct ExecuteOptions {
   bool dryRun = false;
   /// Delete: write-protected files go too.
   bool force = false;
-  MatchKind match = MatchKind::Exact;
   /// The answer about last copies when it is known beforehand (the command
   /// line's --allow-last-copy or its default); none asks the observer.
   std::optional<LastCopyAnswer> lastCopies;

@@ -20,10 +20,6 @@ namespace {
 
 constexpr std::size_t kNamedFiles = 5;
 
-MatchKind MatchOf(const results::ResultList& list) {
-  return list.matchAccuracy() == scan::kAccuracyExact ? MatchKind::Exact : MatchKind::Sampled;
-}
-
 /// The plan for the rows `removing` picks: each group that holds one of them,
 /// with its other unresolved rows as the files that stay.
 std::vector<GroupPlan> PlanFromRows(const results::ResultList& list, const std::function<bool(std::size_t)>& removing,
@@ -38,7 +34,8 @@ std::vector<GroupPlan> PlanFromRows(const results::ResultList& list, const std::
     for (std::size_t row = first; row < end; ++row) {
       const results::ResultRow& r = list.at(row);
       if (r.managed) continue;
-      PlannedFile file{{r.fullPath, r.record}, !removing(row), std::nullopt, {}, row};
+      PlannedFile file{{r.fullPath, r.record, r.match}, !removing(row), std::nullopt, {}, row};
+      group.match = r.match;
       if (!file.stays) {
         any = true;
         if (method == ResolveMethod::Move) file.moveRelative = paths::GetFileNamePart(r.fullPath);
@@ -135,7 +132,6 @@ RunSummary Execute(ActionContext& context, std::vector<GroupPlan>& plan, Resolve
   request.method = method;
   request.moveTo = moveTo;
   ExecuteOptions options;
-  options.match = MatchOf(context.rows);
   options.front = "window";
   WindowObserver observer(context, single);
   return ExecutePlan(plan, request, options, {context.files, context.trash, context.journal}, observer);

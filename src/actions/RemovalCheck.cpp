@@ -5,10 +5,11 @@
 
 namespace veltrix::actions {
 
-RemovalChecker::RemovalChecker(platform::FileOperations& files, MatchKind match, scan::KeepGoing keepGoing)
-    : files_(files), match_(match), keepGoing_(std::move(keepGoing)) {}
+RemovalChecker::RemovalChecker(platform::FileOperations& files, scan::KeepGoing keepGoing)
+    : files_(files), keepGoing_(std::move(keepGoing)) {}
 
-RemovalVerdict RemovalChecker::Check(const std::vector<GroupMember>& group, std::size_t index) {
+RemovalVerdict RemovalChecker::Check(const std::vector<GroupMember>& group, std::size_t index,
+                                     scan::GroupMatch match) {
   const platform::ScannedFile& file = group.at(index).file;
   switch (files_.Check(file)) {
     case platform::FileState::Gone: return {StayReason::NoLongerThere, std::nullopt};
@@ -22,7 +23,7 @@ RemovalVerdict RemovalChecker::Check(const std::vector<GroupMember>& group, std:
     if (other.file.record.stamp.id == file.record.stamp.id) return false;
     return files_.Check(other.file) == platform::FileState::Unchanged;
   };
-  if (match_ == MatchKind::SimilarPicture) {
+  if (match == scan::GroupMatch::SimilarPicture) {
     const GroupMember& self = group[index];
     if (self.reference) return {StayReason::LastCopy, std::nullopt};
     for (std::size_t k = 0; k < group.size(); ++k) {
@@ -38,20 +39,21 @@ RemovalVerdict RemovalChecker::Check(const std::vector<GroupMember>& group, std:
   for (std::size_t k = 0; k < group.size(); ++k) {
     if (group[k].removing || !candidate(k)) continue;
     anyOther = true;
-    if (SameContent(file, group[k].file)) return {std::nullopt, k};
+    if (SameContent(file, group[k].file, match)) return {std::nullopt, k};
   }
   // Then those that go too: a copy among them makes this a last copy.
   for (std::size_t k = 0; k < group.size(); ++k) {
     if (!group[k].removing || !candidate(k)) continue;
     anyOther = true;
-    if (SameContent(file, group[k].file)) return {StayReason::LastCopy, std::nullopt};
+    if (SameContent(file, group[k].file, match)) return {StayReason::LastCopy, std::nullopt};
   }
   return {anyOther ? StayReason::NotDuplicate : StayReason::LastCopy, std::nullopt};
 }
 
-bool RemovalChecker::SameContent(const platform::ScannedFile& a, const platform::ScannedFile& b) {
-  // Both were just found unchanged: at Exact the scan's byte comparison stands.
-  if (match_ == MatchKind::Exact) return true;
+bool RemovalChecker::SameContent(const platform::ScannedFile& a, const platform::ScannedFile& b,
+                                 scan::GroupMatch match) {
+  // Both were just found unchanged: the scan's byte comparison stands.
+  if (match == scan::GroupMatch::Bytes) return true;
   std::string key(a.path < b.path ? a.path : b.path);
   key.push_back('\0');
   key.append(a.path < b.path ? b.path : a.path);

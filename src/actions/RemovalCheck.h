@@ -13,6 +13,7 @@
 #include "platform/FileRecord.h"
 #include "platform/FsResult.h"
 #include "scan/ContentComparison.h"
+#include "scan/GroupMatch.h"
 
 namespace veltrix::platform {
 class FileOperations;
@@ -38,17 +39,11 @@ struct RemovalVerdict {
   std::optional<std::size_t> keeper;  // the member that stays, with the same content
 };
 
-/// How the groups were matched: at Exact, two unchanged members are equal
-/// without reading them again; sampled matches are compared byte for byte.
-/// Similar pictures differ in content by design: a file may only leave for
-/// its group's reference picture.
-enum class MatchKind { Exact, Sampled, SimilarPicture };
-
 class RemovalChecker {
  public:
   /// `keepGoing` is asked between blocks while files are compared (the
   /// window yields there); a stop counts as "not the same".
-  RemovalChecker(platform::FileOperations& files, MatchKind match, scan::KeepGoing keepGoing);
+  RemovalChecker(platform::FileOperations& files, scan::KeepGoing keepGoing);
 
   /// Checks member `index` of `group`. The states of the files are asked
   /// afresh each time, so the check can run again just before the act.
@@ -62,13 +57,16 @@ class RemovalChecker {
   ///   has fewer; LastCopy when it goes too, is gone or changed (and for
   ///   the reference itself).
   /// Another name of the same file (device and inode) is never its keeper.
-  RemovalVerdict Check(const std::vector<GroupMember>& group, std::size_t index);
+  /// `match` is how the group was matched: two unchanged members of a group
+  /// compared byte for byte in this scan are equal without reading them
+  /// again; any other match (sampled, digests kept from an earlier scan, a
+  /// list read back) is compared byte for byte.
+  RemovalVerdict Check(const std::vector<GroupMember>& group, std::size_t index, scan::GroupMatch match);
 
  private:
-  bool SameContent(const platform::ScannedFile& a, const platform::ScannedFile& b);
+  bool SameContent(const platform::ScannedFile& a, const platform::ScannedFile& b, scan::GroupMatch match);
 
   platform::FileOperations& files_;
-  MatchKind match_;
   scan::KeepGoing keepGoing_;
   /// Byte comparisons already made, by the two paths; valid while both stay
   /// unchanged, which is checked before each use.

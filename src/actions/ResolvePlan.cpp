@@ -109,6 +109,7 @@ std::vector<GroupPlan> PlanResolution(const std::vector<ResolveGroup>& groups, c
         entry.skip = StayReason::NoPlaceBelowTarget;
       }
     }
+    planned.match = group.front().match;
     plan.push_back(std::move(planned));
   }
   return plan;

@@ -14,6 +14,7 @@
 #include "actions/RemovalCheck.h"
 #include "actions/StepResult.h"
 #include "platform/FileRecord.h"
+#include "scan/GroupMatch.h"
 #include "results/KeepRules.h"
 
 namespace veltrix::actions {
@@ -29,6 +30,9 @@ std::string_view MethodName(ResolveMethod method);
 struct ResolveFile {
   std::string path;
   platform::ScanRecord record;
+  /// How its group was matched (the same for each member). Only a group the
+  /// scan compared byte for byte is trusted without reading it again.
+  scan::GroupMatch match = scan::GroupMatch::Sampled;
   /// Similar pictures: width x height as shown; 0 for any other file.
   std::int64_t pixels = 0;
 };
@@ -60,6 +64,7 @@ struct PlannedFile {
 
 struct GroupPlan {
   std::vector<PlannedFile> files;
+  scan::GroupMatch match = scan::GroupMatch::Sampled;  // how the group was matched
   std::size_t keeper = 0;  // the first file that stays: what "keeps PATH" names
   /// Similar pictures: the group's reference picture (the most pixels, then
   /// the largest file, then the first path), the only file the others may

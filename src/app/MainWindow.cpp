@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "cache/ContentStore.h"
+
 #include <cstdio>
 
 #include <QAction>
@@ -96,6 +98,7 @@ class WindowScanObserver final : public scan::ScanObserver {
   void OnFileError(std::string_view path, std::string_view reason) override {
     report.AddFileError(path, reason);
   }
+  void OnWarning(std::string_view text) override { warnings.emplace_back(text); }
   bool ConfirmStop() override {
     Flush();
     return dialogs_.AskYesNo(scan::kStopQuestion);
@@ -109,6 +112,7 @@ class WindowScanObserver final : public scan::ScanObserver {
   }
 
   window::ScanReport report;
+  std::vector<std::string> warnings;  // the content cache's, shown after the scan
 
  private:
   void FlushWhenDue() {
@@ -176,6 +180,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
   panels_ = {step1_, step2_, step3_};
   BuildMenu();
   settingsDialog_ = new settings::SettingsDialog(*settings_, this);
+  settingsDialog_->SetForgetContents([this] { ForgetContents(); });
 
   // The start-up sequence.
   settings_->LoadSettings();
@@ -413,6 +418,8 @@ void MainWindow::RunScan() {
       settings::ToScanRequest(settings_->record, subFolder_.isCheckSubFolders());
   request.searchFolders = searchFolders_.Folders();
   request.excludeFolders = excludeFolders_.Folders();
+  std::optional<cache::ContentStore> contentCache;
+  if (settings_->record.isRememberContents) request.cache = &contentCache.emplace(ContentCachePath());
 
   WindowScanObserver observer(*step2_, services_.dialogs);
   const scan::ScanOutcome outcome =
@@ -428,6 +435,20 @@ void MainWindow::RunScan() {
   if (const auto message = observer.report.Message(
           completed ? outcome.walkEnd : scan::WalkEnd::Stopped, outcome.progress.totalFiles)) {
     services_.dialogs.ShowInformation(*message);
+  }
+  for (const std::string& warning : observer.warnings) services_.dialogs.ShowInformation(warning);
+}
+
+std::string MainWindow::ContentCachePath() const {
+  return dataFolder_.strLogFolder.empty() ? std::string() : dataFolder_.strLogFolder + cache::kCacheFileName;
+}
+
+void MainWindow::ForgetContents() {
+  std::string error;
+  if (cache::ContentStore::Forget(ContentCachePath(), error)) {
+    services_.dialogs.ShowInformation("The remembered file contents were forgotten.");
+  } else {
+    services_.dialogs.ShowInformation("The remembered file contents could not be forgotten: " + error);
   }
 }
 

@@ -115,6 +115,10 @@ class MainWindow : public QWidget {
   void OnScanClicked();
   void BeginScan();
   void RunScan();
+  /// cache.db in the data folder; "" when there is none.
+  std::string ContentCachePath() const;
+  /// The settings dialog's "Forget": empties the content cache.
+  void ForgetContents();
   void WindDown(bool aborted);
   void OnStopClicked();
   void OnExit();

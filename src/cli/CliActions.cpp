@@ -230,7 +230,7 @@ void RecoverFirst(actions::Journal& journal) {
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-int Resolve(const CliOptions& options, const std::vector<actions::ResolveGroup>& groups, actions::MatchKind match,
+int Resolve(const CliOptions& options, const std::vector<actions::ResolveGroup>& groups,
             CliProgress& progress, const std::atomic<bool>& stop) {
   const actions::ResolveRequest& request = *options.resolve;
   std::vector<actions::GroupPlan> plan = actions::PlanResolution(groups, request);
@@ -246,7 +246,6 @@ int Resolve(const CliOptions& options, const std::vector<actions::ResolveGroup>&
   actions::ExecuteOptions execute;
   execute.dryRun = options.dryRun;
   execute.force = options.force;
-  execute.match = match;
   // Similar pictures are never all removed: a group whose reference goes
   // keeps one of each, whatever was asked.
   execute.lastCopies = options.allowLastCopy && !request.similarPictures ? actions::LastCopyAnswer::RemoveAll
@@ -332,7 +331,7 @@ int RunJournalCommand(const CliOptions& options, CliProgress& progress, const st
 }
 
 int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& duplicates,
-                         const scan::ScanOutcome& outcome, CliProgress& progress, const std::atomic<bool>& stop) {
+                         CliProgress& progress, const std::atomic<bool>& stop) {
   std::vector<actions::ResolveGroup> groups;
   int current = -1;
   for (const results::ResultRow& row : DuplicateRows(duplicates, options.request.searchFolders)) {
@@ -340,10 +339,9 @@ int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& 
       groups.emplace_back();
       current = row.group;
     }
-    groups.back().push_back({row.fullPath, row.record});
+    groups.back().push_back({row.fullPath, row.record, row.match});
   }
-  const auto match = outcome.accuracy == scan::kAccuracyExact ? actions::MatchKind::Exact : actions::MatchKind::Sampled;
-  return Resolve(options, groups, match, progress, stop);
+  return Resolve(options, groups, progress, stop);
 }
 
 int ResolveSimilarPictures(const CliOptions& options, const scan::DuplicateTable& duplicates,
@@ -354,10 +352,10 @@ int ResolveSimilarPictures(const CliOptions& options, const scan::DuplicateTable
     actions::ResolveGroup& group = groups.emplace_back();
     for (std::size_t k = 0; k < rows.size(); ++k) {
       const std::int64_t pixels = first + k < matches.size() ? matches[first + k].pixels() : 0;
-      group.push_back({rows[k].fullPath, rows[k].record, pixels});
+      group.push_back({rows[k].fullPath, rows[k].record, scan::GroupMatch::SimilarPicture, pixels});
     }
   });
-  return Resolve(options, groups, actions::MatchKind::SimilarPicture, progress, stop);
+  return Resolve(options, groups, progress, stop);
 }
 
 int ResolveListedGroups(const CliOptions& options, CliProgress& progress, const std::atomic<bool>& stop) {
@@ -378,7 +376,8 @@ int ResolveListedGroups(const CliOptions& options, CliProgress& progress, const 
     return 0;
   }
   // A list carries no scan record: each file is looked at now, and a group's
-  // members are compared byte for byte before anything goes.
+  // members are compared byte for byte before anything goes, whatever match
+  // the list claims.
   std::vector<actions::ResolveGroup> groups;
   for (const std::vector<std::string>& paths : list.groups) {
     actions::ResolveGroup& group = groups.emplace_back();
@@ -386,7 +385,7 @@ int ResolveListedGroups(const CliOptions& options, CliProgress& progress, const 
       group.push_back({path, platform::RecordNow(path).value_or(platform::ScanRecord{})});
     }
   }
-  return Resolve(options, groups, actions::MatchKind::Sampled, progress, stop);
+  return Resolve(options, groups, progress, stop);
 }
 
 }  // namespace veltrix::cli

@@ -15,7 +15,7 @@ class CliProgress;
 /// Resolves the scan's groups with the action of `options`; returns the exit
 /// status (0 all done, 1 some skipped or failed, 130 stopped by `stop`).
 int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& duplicates,
-                         const scan::ScanOutcome& outcome, CliProgress& progress, const std::atomic<bool>& stop);
+                         CliProgress& progress, const std::atomic<bool>& stop);
 
 /// The same for groups of similar pictures (`matches`: one per entry of
 /// `duplicates`): each group keeps its reference picture, and a file goes

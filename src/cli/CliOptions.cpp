@@ -150,6 +150,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   std::string minSize;
   std::string maxSize;
   bool progressOn = false;
+  bool noCache = false;
+  bool cacheFlag = false;
   bool progressOff = false;
 
   app.add_option("FOLDER", folders, "Folders to search");
@@ -192,6 +194,18 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   app.add_flag("--hidden", settings.searchHidden, "include hidden files and folders (names beginning with '.')")
       ->group(scanGroup);
   app.add_flag("--read-only", settings.searchReadOnly, "include read-only files")->group(scanGroup);
+  // The content cache: digests of files kept between scans, so an unchanged
+  // file is not read again (at exact accuracy).
+  auto* cacheOn = app.add_flag("--cache", cacheFlag, "remember file contents between scans in the data folder's cache.db, "
+                                          "so unchanged files are not read again (the default)")
+                      ->group(scanGroup);
+  app.add_flag("--no-cache", noCache, "compare every file afresh, and leave the cache as it is")
+      ->excludes(cacheOn)
+      ->group(scanGroup);
+  auto* cacheStatsOption =
+      app.add_flag("--cache-stats", options.cacheStats,
+                   "print what the content cache holds and how the last scan used it, and exit")
+          ->group(scanGroup);
   // A benchmark aid: walk and count, no comparison. Not offered in the help.
   app.add_flag("--walk-only", options.walkOnly, "")->group("");
 
@@ -320,6 +334,16 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     result.exitCode = 2;
     return result;
   };
+
+  options.useCache = !noCache;
+  if (options.cacheStats) {
+    for (const CLI::Option* option : app.get_options()) {
+      if (option != cacheStatsOption && option->count() > 0 && option->get_name() != "--help") {
+        return fail("--cache-stats takes no other option and no FOLDER");
+      }
+    }
+    return result;
+  }
 
   using JournalCommand = CliOptions::JournalCommand;
   const std::pair<CLI::Option*, JournalCommand> journalCommands[] = {

@@ -19,6 +19,8 @@ struct CliOptions {
   std::optional<bool> progress;     // unset: on when stderr is a terminal
   bool walkOnly = false;            // benchmarks: walk and count, no comparison
   bool quiet = false;               // -q: no summary, notes or warnings on stderr; errors still
+  bool useCache = true;             // --cache (the default) / --no-cache
+  bool cacheStats = false;          // --cache-stats: print the cache's figures instead of a scan
 
   /// An action on the duplicates (--trash, --delete, --move-to, --hardlink,
   /// --reflink); none: the list is printed.

@@ -1,9 +1,14 @@
 #include "cli/CliOutput.h"
 
+#include <cstdio>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "cache/ContentStore.h"
 #include "cli/KeepOrder.h"
 #include "cli/LeftOut.h"
+#include "paths/PathHelpers.h"
 #include "platform/Yielder.h"
 #include "results/DuplicateListFormats.h"
 #include "results/ListBuilder.h"
@@ -29,6 +34,9 @@ results::JsonFields JsonTailFields(const scan::ScanOutcome& outcome) {
       {"groups", p.groups},
       {"total_files", p.totalFiles},
       {"elapsed_seconds", p.elapsedSeconds},
+      {"files_read", p.filesRead},
+      {"cache_hits", outcome.cache.hits},
+      {"cache_misses", outcome.cache.misses},
       {"left_out", LeftOutJson(outcome.leftOut)},
   };
   return {{"counters", counters},
@@ -104,6 +112,30 @@ bool WriteDuplicateList(const scan::DuplicateTable& duplicates, const std::vecto
       return WriteText(duplicates, searchFolders, sink);
   }
   return false;
+}
+
+int PrintCacheFigures() {
+  const std::string path = cache::ContentStore::DefaultPath();
+  if (path.empty()) {
+    std::fputs("veltrix-cli: there is no data folder, so there is no content cache\n", stderr);
+    return 1;
+  }
+  std::string error;
+  const auto figures = cache::ContentStore::ReadFigures(path, error);
+  if (!figures) {
+    std::fprintf(stderr, "veltrix-cli: cannot read the content cache %s\n", error.c_str());
+    return 1;
+  }
+  std::string text = fmt::format("Content cache: {}\n", paths::DisplayPath(path));
+  text += fmt::format("Entries: {} files in {} folders\n", figures->entries, figures->folders);
+  text += fmt::format("Size on disk: {} bytes\n", figures->bytesOnDisk);
+  if (figures->lastScanSeconds == 0) {
+    text += "Last scan: none saved yet\n";
+  } else {
+    text += fmt::format("Last scan: {} hits, {} misses\n", figures->lastHits, figures->lastMisses);
+  }
+  std::fputs(text.c_str(), stdout);
+  return 0;
 }
 
 }  // namespace veltrix::cli

@@ -37,4 +37,8 @@ using ListSink = std::function<void(std::string_view piece)>;
 bool WriteDuplicateList(const scan::DuplicateTable& duplicates, const std::vector<std::string>& searchFolders,
                         const scan::ScanOutcome& outcome, ListFormat format, const ListSink& sink);
 
+/// --cache-stats: what the content cache holds and how the last scan used
+/// it, on standard output. The exit status.
+int PrintCacheFigures();
+
 }  // namespace veltrix::cli

@@ -127,6 +127,10 @@ void CliProgress::ReportUnreadable() const {
   std::fputs(text.c_str(), stderr);
 }
 
+void CliProgress::ReportWarnings() const {
+  for (const std::string& warning : warnings_) std::fprintf(stderr, "veltrix-cli: warning: %s\n", warning.c_str());
+}
+
 void CliProgress::Finish() {
   if (!drawn_) return;
   std::fprintf(stderr, "\r%*s\r", static_cast<int>(std::min(lastWidth_, LineWidth())), "");

@@ -21,6 +21,7 @@ class CliProgress : public scan::ScanObserver {
   void OnMessage(std::string_view) override {}
   void OnFolderError(std::string_view folder, std::string_view reason) override;
   void OnFileError(std::string_view path, std::string_view reason) override;
+  void OnWarning(std::string_view text) override { warnings_.emplace_back(text); }
   bool ConfirmStop() override { return true; }
   /// The action phase: `done` of `total` files handled, `freed` bytes freed.
   void OnAction(std::size_t done, std::size_t total, std::int64_t freed);
@@ -28,6 +29,8 @@ class CliProgress : public scan::ScanObserver {
   void Finish();
   /// The warning about what could not be read, or nothing when all was read.
   void ReportUnreadable() const;
+  /// Writes the scan's warnings (the content cache's), one line each.
+  void ReportWarnings() const;
 
   /// How many paths of each kind the warning names.
   static constexpr std::size_t kListedPaths = 5;
@@ -48,6 +51,7 @@ class CliProgress : public scan::ScanObserver {
   std::size_t unreadableFolders_ = 0;
   std::size_t unreadableFiles_ = 0;
   std::vector<std::string> listed_;  // "path: reason", the first few
+  std::vector<std::string> warnings_;
   bool drawn_ = false;
   std::size_t lastWidth_ = 0;
   std::chrono::steady_clock::time_point lastDraw_{};

@@ -26,6 +26,7 @@ void ForEachPictureGroup(const scan::DuplicateTable& duplicates,
       row.sizeText = paths::FormatSize(entry.size, '.');
       row.fullPath = entry.path;
       row.record = entry.record;
+      row.match = entry.match;
     }
     take(rows, begin);
     begin = end;

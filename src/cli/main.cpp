@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "cache/ContentStore.h"
 #include "cli/CliActions.h"
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   if (options.journalCommand != cli::CliOptions::JournalCommand::None) {
     return cli::RunJournalCommand(options, progress, g_stopActions);
   }
+  if (options.cacheStats) return cli::PrintCacheFigures();
   if (options.resolve && !options.fromList.empty()) {
     return cli::ResolveListedGroups(options, progress, g_stopActions);
   }
@@ -79,10 +81,15 @@ int main(int argc, char** argv) {
   }
 
   const auto stages = options.walkOnly ? scan::ScanStages::WalkOnly : scan::ScanStages::WalkAndCompare;
+  std::optional<cache::ContentStore> contentCache;
+  if (options.useCache && !options.walkOnly && !options.similarPictures) {
+    request.cache = &contentCache.emplace(cache::ContentStore::DefaultPath());
+  }
   const scan::ScanOutcome outcome = scanner.RunScan(request, progress, yielder, clock, stages);
   progress.Finish();
   if (!options.quiet) {
     progress.ReportUnreadable();
+    progress.ReportWarnings();
     if (outcome.walkEnd == scan::WalkEnd::MaxResults) {
       std::fprintf(stderr, "veltrix-cli: warning: stopped collecting at %zu files (--max-results)\n",
                    scanner.files().size());
@@ -106,7 +113,7 @@ int main(int argc, char** argv) {
       return cli::ResolveSimilarPictures(options, scanner.duplicates(), pictureStage->matches(), progress,
                                          g_stopActions);
     }
-    return cli::ResolveScannedGroups(options, scanner.duplicates(), outcome, progress, g_stopActions);
+    return cli::ResolveScannedGroups(options, scanner.duplicates(), progress, g_stopActions);
   }
 
   int status = 0;

@@ -189,7 +189,7 @@ void SimilarPictureStage::Run(const scan::FileTable& files, scan::DuplicateTable
     ++progress.groups;
     for (const PictureMember& member : group.members) {
       const std::size_t i = fileOf[member.picture];
-      duplicates.Add({paths[i], files.Size(i), number, files.Record(i)});
+      duplicates.Add({paths[i], files.Size(i), number, files.Record(i), scan::GroupMatch::SimilarPicture});
       matches_.push_back({prints[i].width, prints[i].height, member.distance});
       ++progress.duplicates;
       progress.spaceUsed += files.Size(i);

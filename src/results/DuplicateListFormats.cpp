@@ -415,7 +415,10 @@ nlohmann::json DuplicateListJsonGroups(const std::vector<ResultRow>& rows) {
   nlohmann::json groups = nlohmann::json::array();
   for (const ResultRow& row : rows) {
     if (groups.empty() || groups.back()["group"] != row.group) {
-      groups.push_back({{"group", row.group}, {"size", row.sizeBytes}, {"files", nlohmann::json::array()}});
+      groups.push_back({{"group", row.group},
+                        {"size", row.sizeBytes},
+                        {"match", scan::GroupMatchName(row.match)},
+                        {"files", nlohmann::json::array()}});
     }
     groups.back()["files"].push_back(PathJsonFields(row.fullPath));
   }
@@ -455,6 +458,7 @@ void ForEachGroupRows(const scan::DuplicateTable& table,
       row.sizeBytes = duplicate.size;
       row.fullPath.assign(duplicate.path);
       row.record = duplicate.record;
+      row.match = duplicate.match;
     }
     visit(rows);
     begin = end;

@@ -80,8 +80,9 @@ nlohmann::json PathJsonFields(std::string_view path);
 /// holds no string "path" or its "path_bytes" is not base64.
 bool PathFromJsonFields(const nlohmann::json& fields, std::string& path);
 
-/// The groups as a JSON array: [{"group": G, "size": bytes, "files": [fields
-/// of PathJsonFields, ...]}, ...], in row order.
+/// The groups as a JSON array: [{"group": G, "size": bytes, "match": how
+/// (GroupMatchName), "files": [fields of PathJsonFields, ...]}, ...], in row
+/// order.
 nlohmann::json DuplicateListJsonGroups(const std::vector<ResultRow>& rows);
 
 /// The JSON list written in pieces, laid out as a whole document's dump(2)

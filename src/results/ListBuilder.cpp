@@ -122,6 +122,7 @@ BuildOutcome LoadResultGrid(const std::vector<SortEntry>& entries,
       row.sizeBytes = size;
       row.fullPath = std::string(entry.path);
       row.record = table[entry.tableIndex].record;
+      row.match = table[entry.tableIndex].match;
       row.background = GroupColor(entry.group);
       // A row without the scan's record can't be checked (nor acted on).
       if (options.checkFile && row.record.known() &&

@@ -16,7 +16,10 @@ std::string_view AccuracyName(int accuracy) {
   }
 }
 
-std::string MatchLine(int accuracy) {
+std::string MatchLine(int accuracy, scan::GroupMatch match) {
+  if (accuracy == scan::kAccuracyExact && match == scan::GroupMatch::Digest) {
+    return "Match: same 128-bit digest (cache)";
+  }
   if (accuracy == scan::kAccuracyExact) return "Match: every byte compared";
   std::string name(AccuracyName(accuracy));
   if (name.empty()) return {};

@@ -6,13 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "scan/GroupMatch.h"
+
 namespace veltrix::results {
 
 /// "exact", "low", "moderate" or "high"; "" for any other sample count.
 std::string_view AccuracyName(int accuracy);
 
-/// "Match: every byte compared" at Exact; "Match: sampled at N positions
-/// (Low)" (or Moderate, High) for a sampled list; "" when unknown.
-std::string MatchLine(int accuracy);
+/// "Match: every byte compared" at Exact, or "Match: same 128-bit digest
+/// (cache)" for a group the content cache settled; "Match: sampled at N
+/// positions (Low)" (or Moderate, High) for a sampled list; "" when unknown.
+std::string MatchLine(int accuracy, scan::GroupMatch match = scan::GroupMatch::Bytes);
 
 }  // namespace veltrix::results

@@ -13,6 +13,7 @@
 
 #include "paths/Formatters.h"
 #include "platform/FileRecord.h"
+#include "scan/GroupMatch.h"
 
 namespace veltrix::results {
 
@@ -45,6 +46,7 @@ struct ResultRow {
   bool checked = false;
   RowColor background = kWhite;
   platform::ScanRecord record;  // what the scan saw: how an action reaches exactly this file
+  scan::GroupMatch match = scan::GroupMatch::Sampled;  // how its group was matched; unknown counts as sampled
 
   platform::ScannedFile Scanned() const { return {fullPath, record}; }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/posix/FolderHandle.h"
+#include "platform/posix/VolumeKey.h"
 
 namespace veltrix::scan {
 
@@ -11,10 +12,18 @@ int CandidateFiles::OpenFile(const FilePath& path, int flags) {
     errno = EINVAL;
     return -1;
   }
-  const int fd = folders_.OpenFile(tree_, path.folderIndex, path.name, flags, path.identity);
-  if (fd >= 0 || (errno != EMFILE && errno != ENFILE) || folders_.size() == 0) return fd;
-  folders_.CloseHalf();
-  return folders_.OpenFile(tree_, path.folderIndex, path.name, flags, path.identity);
+  int fd = folders_.OpenFile(tree_, path.folderIndex, path.name, flags, path.identity);
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE) && folders_.size() > 0) {
+    folders_.CloseHalf();
+    fd = folders_.OpenFile(tree_, path.folderIndex, path.name, flags, path.identity);
+  }
+  if (fd >= 0) opened_.insert(path.name.data());
+  return fd;
+}
+
+std::string CandidateFiles::VolumeOf(std::uint32_t folder) {
+  const platform::FolderHandleCache::Held held = folders_.Folder(tree_, folder);
+  return platform::VolumeKeyOf(held != nullptr ? held->fd() : -1, tree_.Place(folder).identity.device);
 }
 
 std::optional<struct stat> CandidateFiles::StatFile(const FilePath& path) {

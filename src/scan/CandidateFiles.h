@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,17 @@ class CandidateFiles {
   /// errno set when it can't be had.
   std::optional<struct stat> StatFile(const FilePath& path);
 
+  /// The key of the volume holding `folder` (see platform/posix/VolumeKey.h).
+  std::string VolumeOf(std::uint32_t folder);
+
+  /// How many files of the table were opened since the last call (each
+  /// counted once however often it was opened).
+  std::size_t TakeFilesOpened() {
+    const std::size_t count = opened_.size();
+    opened_.clear();
+    return count;
+  }
+
   /// Notes that a file could not be opened (its place among the paths being
   /// compared, and errno), for the scan to report.
   void NoteFailure(std::size_t member, int error) { failures_.emplace_back(member, error); }
@@ -56,6 +69,7 @@ class CandidateFiles {
   platform::FolderHandleCache& folders_;
   TableFolders tree_;
   std::vector<std::pair<std::size_t, int>> failures_;
+  std::unordered_set<const char*> opened_;  // by the address of the name, one per file of the table
 };
 
 }  // namespace veltrix::scan

@@ -21,7 +21,6 @@ constexpr std::size_t kFirstBlock = 4096;      // most different files differ ea
 constexpr std::size_t kMaxBlock = 256 << 10;
 constexpr std::size_t kSideBySideBudget = 2 << 20;  // bytes of all blocks in flight, per thread
 constexpr ByteCount kPrefetchBytes = 64 << 10;  // asked for ahead of reading side by side, when not cached
-constexpr std::size_t kEdgeBytes = 4096;       // head and tail hashed to narrow large sets
 constexpr std::size_t kHashBlock = 1 << 20;
 constexpr std::size_t kWholeReadBudget = 4 << 20;  // a large set of small files is read whole into memory
 constexpr std::size_t kSignatureBudget = 64 << 20;  // signatures kept in memory per size
@@ -90,6 +89,16 @@ void ForEachSampleOffset(ByteCount size, int samples, Visit&& visit) {
   for (ByteCount p = 0; p < samples; ++p) visit(p);
 }
 
+Digest128 ToDigest(const XXH128_hash_t& hash) { return {hash.high64, hash.low64}; }
+
+using HashState = std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)>;
+
+HashState NewHashState() {
+  HashState state(XXH3_createState(), &XXH3_freeState);
+  if (state && XXH3_128bits_reset(state.get()) != XXH_OK) state.reset();
+  return state;
+}
+
 bool HashLess(const XXH128_hash_t& a, const XXH128_hash_t& b) {
   return std::tie(a.high64, a.low64) < std::tie(b.high64, b.low64);
 }
@@ -150,10 +159,18 @@ class ExactComparer {
   /// bytes at those positions agree: the sampled comparison of files whose
   /// samples lie too close together to read one by one. Only for sets that
   /// are read side by side (at most kMaxOpenAtOnce members).
+  ///
+  /// With `capture` (one entry per path, and only without `positions`), the
+  /// digests the comparison computes are kept there: the head of every file
+  /// read, and the whole of every file read to its end. A file that stays
+  /// alike past its first block and then differs is read to its end, so its
+  /// whole digest is known and a later scan need not read it again.
   ExactComparer(CandidateFiles& folders, const std::vector<FilePath>& paths,
                 ByteCount size, const KeepGoing& keepGoing,
-                const std::vector<ByteCount>* positions = nullptr)
-      : folders_(folders), paths_(paths), size_(size), keepGoing_(keepGoing), positions_(positions) {}
+                const std::vector<ByteCount>* positions = nullptr,
+                std::vector<ContentDigests>* capture = nullptr)
+      : folders_(folders), paths_(paths), size_(size), keepGoing_(keepGoing), positions_(positions),
+        capture_(positions == nullptr ? capture : nullptr) {}
 
   std::optional<MatchClasses> Run() {
     std::vector<std::size_t> all(paths_.size());
@@ -216,7 +233,13 @@ class ExactComparer {
     std::string buffer(head + tail, '\0');
     if (!file.ReadAt(0, buffer.data(), head)) return false;
     if (!file.ReadAt(size_ - static_cast<ByteCount>(tail), buffer.data() + head, tail)) return false;
-    hash = XXH3_128bits(buffer.data(), buffer.size());
+    const XXH128_hash_t edges[2] = {XXH3_128bits(buffer.data(), head),
+                                    XXH3_128bits(buffer.data() + head, tail)};
+    if (capture_ != nullptr) {
+      (*capture_)[index].head = ToDigest(edges[0]);
+      (*capture_)[index].tail = ToDigest(edges[1]);
+    }
+    hash = XXH3_128bits(edges, sizeof edges);
     return true;
   }
 
@@ -235,7 +258,17 @@ class ExactComparer {
       if (!keepGoing_()) return false;
     }
     hash = XXH3_128bits_digest(state.get());
+    if (capture_ != nullptr) (*capture_)[index].whole = ToDigest(hash);
     return true;
+  }
+
+  /// A file read whole into memory: all three digests.
+  void CaptureWhole(std::size_t index, const char* content, std::size_t length, const XXH128_hash_t& whole) {
+    const std::size_t edge = std::min(length, kEdgeBytes);
+    ContentDigests& digests = (*capture_)[index];
+    digests.head = ToDigest(XXH3_128bits(content, edge));
+    digests.tail = ToDigest(XXH3_128bits(content + length - edge, edge));
+    digests.whole = ToDigest(whole);
   }
 
   bool BlocksMatch(const char* a, const char* b, ByteCount offset, std::size_t length) const {
@@ -267,6 +300,7 @@ class ExactComparer {
           if (!file.ReadLastAt(0, content, length)) return false;
           hash = XXH3_128bits(content, length);
           contents[index] = content;
+          if (capture_ != nullptr) CaptureWhole(index, content, length, hash);
           return true;
         },
         keepGoing_);
@@ -298,6 +332,7 @@ class ExactComparer {
       std::size_t room = 0;    // of `block`
       std::unique_ptr<char[]> own;
       bool firstRead = false;  // the first block is already in `block`
+      HashState whole{nullptr, &XXH3_freeState};  // capturing: the bytes read so far
 
       /// Room for a block of `length` bytes (and the one more ReadLastAt asks
       /// for). Blocks grow only for the members still alike, so files that
@@ -328,7 +363,8 @@ class ExactComparer {
     std::vector<Reader> readers;
     readers.reserve(members.size());
     for (std::size_t index : members) {
-      Reader reader{index, {}, firstBlocks.data() + readers.size() * slot, slot, {}, false};
+      Reader reader{index, {}, firstBlocks.data() + readers.size() * slot, slot, {}, false,
+                    capture_ != nullptr ? NewHashState() : HashState{nullptr, &XXH3_freeState}};
       if (reader.file.Open(folders_, paths_[index], index, size_, SizeCheck::ByReading)) {
         readers.push_back(std::move(reader));
       }
@@ -380,8 +416,10 @@ class ExactComparer {
           if (alreadyRead ||
               (last ? reader->file.ReadLastAt(offset, block, length)
                     : reader->file.ReadAt(offset, block, length))) {
+            if (reader->whole) Capture(*reader, block, length, first);
             live.push_back(reader);
           } else {
+            if (capture_ != nullptr) (*capture_)[reader->index] = {};
             reader->file.Close();
           }
         }
@@ -395,11 +433,11 @@ class ExactComparer {
           if (same.size() >= 2) {
             next.emplace_back(same.begin(), same.end());
           } else {
-            same.front()->file.Close();
+            Leave(*same.front(), offset + static_cast<ByteCount>(length), first);
           }
           live.swap(rest);
         }
-        for (Reader* reader : live) reader->file.Close();
+        for (Reader* reader : live) Leave(*reader, offset + static_cast<ByteCount>(length), first);
       }
       groups.swap(next);
       if (!first) forward = offset + static_cast<ByteCount>(length);
@@ -412,9 +450,41 @@ class ExactComparer {
     MatchClasses classes;
     for (const auto& group : groups) {
       std::vector<std::size_t>& members = classes.emplace_back();
-      for (const Reader* reader : group) members.push_back(reader->index);
+      for (const Reader* reader : group) {
+        members.push_back(reader->index);
+        if (reader->whole) (*capture_)[reader->index].whole = ToDigest(XXH3_128bits_digest(reader->whole.get()));
+      }
     }
     return classes;
+  }
+
+  /// Capturing: a block just read, in reading order from the start.
+  template <typename Reader>
+  void Capture(Reader& reader, const char* block, std::size_t length, bool first) {
+    if (first) (*capture_)[reader.index].head = ToDigest(XXH3_128bits(block, std::min(length, kEdgeBytes)));
+    XXH3_128bits_update(reader.whole.get(), block, length);
+  }
+
+  /// A member no other member matches any more. Capturing, one that was alike
+  /// past its first block is read on to its end for its whole digest (one
+  /// that differed at once keeps only its head).
+  template <typename Reader>
+  void Leave(Reader& reader, ByteCount readUpTo, bool first) {
+    if (reader.whole && (!first || readUpTo == size_)) {
+      bool ok = true;
+      buffer_.resize(kHashBlock);
+      for (ByteCount offset = readUpTo; ok && offset < size_;) {
+        const auto length = static_cast<std::size_t>(std::min<ByteCount>(kHashBlock, size_ - offset));
+        const bool last = offset + static_cast<ByteCount>(length) == size_;
+        ok = last ? reader.file.ReadLastAt(offset, buffer_.data(), length)
+                  : reader.file.ReadAt(offset, buffer_.data(), length);
+        if (ok) XXH3_128bits_update(reader.whole.get(), buffer_.data(), length);
+        offset += static_cast<ByteCount>(length);
+      }
+      if (ok) (*capture_)[reader.index].whole = ToDigest(XXH3_128bits_digest(reader.whole.get()));
+    }
+    reader.whole.reset();
+    reader.file.Close();
   }
 
   CandidateFiles& folders_;
@@ -422,6 +492,7 @@ class ExactComparer {
   ByteCount size_;
   const KeepGoing& keepGoing_;
   const std::vector<ByteCount>* positions_;
+  std::vector<ContentDigests>* capture_;
   std::vector<char> buffer_;
 };
 
@@ -565,8 +636,31 @@ std::optional<MatchClasses> SampleMatchClasses(CandidateFiles& folders,
 
 std::optional<MatchClasses> ExactMatchClasses(CandidateFiles& folders,
                                               const std::vector<FilePath>& paths,
-                                              ByteCount size, const KeepGoing& keepGoing) {
-  return ExactComparer(folders, paths, size, keepGoing).Run();
+                                              ByteCount size, const KeepGoing& keepGoing,
+                                              std::vector<ContentDigests>* capture) {
+  if (capture != nullptr) capture->assign(paths.size(), {});
+  return ExactComparer(folders, paths, size, keepGoing, nullptr, capture).Run();
+}
+
+std::optional<Digest128> ReadDigest(CandidateFiles& folders, const FilePath& path, ByteCount size,
+                                    DigestLevel level, const KeepGoing& keepGoing, std::size_t member) {
+  InputFile file;
+  if (!file.Open(folders, path, member, size, SizeCheck::AtOpen)) return std::nullopt;
+  const auto edge = static_cast<std::size_t>(std::min<ByteCount>(size, kEdgeBytes));
+  const ByteCount start = level == DigestLevel::Tail ? size - static_cast<ByteCount>(edge) : 0;
+  const ByteCount end = level == DigestLevel::Whole ? size : start + static_cast<ByteCount>(edge);
+  const HashState state = NewHashState();
+  if (!state) return std::nullopt;
+  thread_local std::vector<char> buffer;
+  buffer.resize(kHashBlock);
+  for (ByteCount offset = start; offset < end;) {
+    const auto length = static_cast<std::size_t>(std::min<ByteCount>(kHashBlock, end - offset));
+    if (!file.ReadAt(offset, buffer.data(), length)) return std::nullopt;
+    XXH3_128bits_update(state.get(), buffer.data(), length);
+    offset += static_cast<ByteCount>(length);
+    if (!keepGoing()) return std::nullopt;
+  }
+  return ToDigest(XXH3_128bits_digest(state.get()));
 }
 
 }  // namespace veltrix::scan

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "paths/Formatters.h"
+#include "scan/ContentDigests.h"
 #include "scan/ScanTables.h"
 
 namespace veltrix::scan {
@@ -62,9 +63,19 @@ std::optional<MatchClasses> SampleMatchClasses(CandidateFiles& folders,
                                                const KeepGoing& keepGoing);
 
 /// Classes of files identical byte for byte. Files that can't be read match
-/// nothing. nullopt when `keepGoing` said stop.
+/// nothing. nullopt when `keepGoing` said stop. With `capture`, it is given
+/// one entry per path holding the digests the comparison computed of it (see
+/// ContentDigests): the head of every file read, the whole content of every
+/// file read to its end. A file alike past its first block is read to its end.
 std::optional<MatchClasses> ExactMatchClasses(CandidateFiles& folders,
                                               const std::vector<FilePath>& paths,
-                                              ByteCount size, const KeepGoing& keepGoing);
+                                              ByteCount size, const KeepGoing& keepGoing,
+                                              std::vector<ContentDigests>* capture = nullptr);
+
+/// One digest of a file of `size` bytes, read afresh; nullopt when it can't
+/// be read, or when `keepGoing` says stop. `member` as for ReadSampleSignature.
+std::optional<Digest128> ReadDigest(CandidateFiles& folders, const FilePath& path, ByteCount size,
+                                    DigestLevel level, const KeepGoing& keepGoing,
+                                    std::size_t member = SIZE_MAX);
 
 }  // namespace veltrix::scan

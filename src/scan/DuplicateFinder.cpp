@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 
 #include <sys/stat.h>
 
@@ -44,8 +45,16 @@ struct Unreadable {
 
 struct RunResult {
   std::optional<MatchClasses> classes;  // nullopt: stopped
+  std::vector<GroupMatch> matches;      // how each class was matched
   std::vector<Unreadable> unreadable;
+  std::size_t filesRead = 0;
 };
+
+std::int64_t WallClockNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 /// Compares the files of one run; each thread has its own, all sharing the
 /// scan's open folders.
@@ -60,17 +69,102 @@ class RunComparer {
     paths_.clear();
     for (std::size_t k = run.begin; k < run.end; ++k) paths_.push_back(files_.Path(k));
     folders_.TakeFailures();
+    folders_.TakeFilesOpened();
     if (size == 0) {
       result.classes = EmptyFiles(run);
+    } else if (setup_.accuracy != kAccuracyExact) {
+      result.classes = SampleMatchClasses(folders_, paths_, size, setup_.accuracy, keepGoing);
+    } else if (setup_.cache != nullptr) {
+      CompareWithCache(run, keepGoing, result);
     } else {
-      result.classes = setup_.accuracy == kAccuracyExact
-                           ? ExactMatchClasses(folders_, paths_, size, keepGoing)
-                           : SampleMatchClasses(folders_, paths_, size, setup_.accuracy, keepGoing);
+      result.classes = ExactMatchClasses(folders_, paths_, size, keepGoing);
+    }
+    if (result.classes && result.matches.size() != result.classes->size()) {
+      result.matches.assign(result.classes->size(),
+                            setup_.accuracy == kAccuracyExact ? GroupMatch::Bytes : GroupMatch::Sampled);
     }
     for (const auto& [member, error] : folders_.TakeFailures()) {
       result.unreadable.push_back({run.begin + member, error});
     }
+    result.filesRead = folders_.TakeFilesOpened();
     return result;
+  }
+
+  /// Exact, with the cache: the stored digests settle what they can; the
+  /// files they can't are compared byte for byte as without a cache, and
+  /// what that computes is recorded.
+  void CompareWithCache(const SizeRun& run, const KeepGoing& keepGoing, RunResult& result) {
+    ContentCache& cache = *setup_.cache;
+    const ByteCount size = files_.Size(run.begin);
+    const std::int64_t readStart = WallClockNs();
+    std::vector<DigestMember> members(paths_.size());
+    bool anyCached = false;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      if (const ContentDigests* known = cache.Find(run.begin + k)) {
+        members[k] = {*known, true};
+        anyCached = true;
+      }
+    }
+    const auto record = [&](std::size_t k, const ContentDigests& digests) {
+      if (!digests.empty()) cache.Record(run.begin + k, digests, readStart);
+    };
+    if (!anyCached) {
+      std::vector<ContentDigests> capture;
+      result.classes = ExactMatchClasses(folders_, paths_, size, keepGoing, &capture);
+      if (!result.classes) return;
+      for (std::size_t k = 0; k < capture.size(); ++k) record(k, capture[k]);
+      return;
+    }
+    bool stopped = false;
+    const ComputeDigest compute = [&](std::size_t k, DigestLevel level) -> std::optional<Digest128> {
+      if (stopped) return std::nullopt;
+      auto digest = ReadDigest(folders_, paths_[k], size, level, keepGoing, k);
+      if (!digest && !keepGoing()) stopped = true;
+      return digest;
+    };
+    DigestVerdict verdict = SettleByDigests(members, compute);
+    if (stopped) return;
+    MatchClasses classes;
+    std::vector<GroupMatch> matches;
+    for (auto& group : verdict.groups) {
+      classes.push_back(std::move(group));
+      matches.push_back(GroupMatch::Digest);
+    }
+    std::vector<ContentDigests> learned(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      if (!members[k].cached) learned[k] = members[k].digests;
+    }
+    for (const std::vector<std::size_t>& unsettled : verdict.unsettled) {
+      std::vector<FilePath> subset;
+      for (std::size_t k : unsettled) subset.push_back(paths_[k]);
+      std::vector<ContentDigests> capture;
+      auto found = ExactMatchClasses(folders_, subset, size, keepGoing, &capture);
+      if (!found) return;
+      for (std::size_t j = 0; j < unsettled.size(); ++j) {
+        const std::size_t k = unsettled[j];
+        ContentDigests digests = capture[j];
+        if (!digests.empty()) {
+          digests.Merge(members[k].digests);
+          if (!members[k].cached || digests != members[k].digests) learned[k] = digests;
+        }
+      }
+      for (const auto& same : *found) {
+        std::vector<std::size_t>& mapped = classes.emplace_back();
+        for (std::size_t j : same) mapped.push_back(unsettled[j]);
+        matches.push_back(GroupMatch::Bytes);
+      }
+    }
+    for (std::size_t k = 0; k < learned.size(); ++k) record(k, learned[k]);
+    // In the order of each class's first member, as the comparison gives them.
+    std::vector<std::size_t> order(classes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return classes[a].front() < classes[b].front(); });
+    result.classes.emplace();
+    for (std::size_t i : order) {
+      result.classes->push_back(std::move(classes[i]));
+      result.matches.push_back(matches[i]);
+    }
   }
 
  private:
@@ -115,7 +209,7 @@ void ShowComparisonProgress(ScanPacer& pacer, std::size_t done, std::size_t tota
 /// links, a bind mount) count as that file once: its first name stands for
 /// it, so no group ever offers a file as its own copy.
 void RecordGroup(const FileTable& files, std::size_t first, const std::vector<std::size_t>& members,
-                 DuplicateTable& duplicates, ScanPacer& pacer) {
+                 GroupMatch match, DuplicateTable& duplicates, ScanPacer& pacer) {
   // Sorted by identity, then by position: the first name of each file is kept.
   std::vector<std::pair<platform::FileIdentity, std::size_t>> byIdentity;
   byIdentity.reserve(members.size());
@@ -138,7 +232,7 @@ void RecordGroup(const FileTable& files, std::size_t first, const std::vector<st
   ++progress.groups;
   for (std::size_t member : distinct) {
     const std::size_t index = first + member;
-    duplicates.Add({files.Path(index).Joined(), files.Size(index), group, files.Record(index)});
+    duplicates.Add({files.Path(index).Joined(), files.Size(index), group, files.Record(index), match});
     ++progress.duplicates;
     progress.spaceUsed += files.Size(index);
   }
@@ -159,13 +253,40 @@ class ParallelComparison {
       : files_(files),
         duplicates_(duplicates),
         setup_(setup),
+        effective_(setup),
         pacer_(pacer),
         runs_(RunsOfEqualSize(files)),
         results_(runs_.size()),
         states_(runs_.size()),
         folders_(setup.folders != nullptr ? *setup.folders : ownFolders_) {}
 
+  /// Hands the cache the files about to be compared (Exact only).
+  void LoadCache() {
+    if (setup_.cache == nullptr || setup_.accuracy != kAccuracyExact) return;
+    std::vector<std::size_t> candidates;
+    for (const SizeRun& run : runs_) {
+      if (files_.Size(run.begin) == 0) continue;
+      for (std::size_t k = run.begin; k < run.end; ++k) candidates.push_back(k);
+    }
+    CandidateFiles access(files_, folders_);
+    std::unordered_map<std::uint64_t, std::string> volumes;  // by device
+    const auto volumeOf = [&](std::uint32_t folder) {
+      const std::uint64_t device = files_.Folder(folder).identity.device;
+      auto known = volumes.find(device);
+      if (known == volumes.end()) known = volumes.emplace(device, access.VolumeOf(folder)).first;
+      return known->second;
+    };
+    if (!setup_.cache->Load(files_, candidates, volumeOf)) cacheOff_ = true;
+  }
+
+  void SaveCache() {
+    if (setup_.cache == nullptr || setup_.accuracy != kAccuracyExact || cacheOff_) return;
+    setup_.cache->Save(files_);
+  }
+
   void Run() {
+    LoadCache();
+    if (cacheOff_) effective_.cache = nullptr;
     compareStart_ = pacer_.Now();
     ShowComparisonProgress(pacer_, 0, files_.size(), compareStart_);
     std::vector<std::jthread> helpers;
@@ -188,7 +309,7 @@ class ParallelComparison {
       ~CancelOnExit() { cancel.store(true); }
     } cancelOnExit{cancel_};
 
-    RunComparer comparer(files_, setup_, folders_);
+    RunComparer comparer(files_, effective_, folders_);
     while (!cancel_.load()) {
       if (!pacer_.CheckStop()) {
         cancel_.store(true);
@@ -214,13 +335,14 @@ class ParallelComparison {
     helpers.clear();  // joins
     if (!cancel_.load()) RecordFinished();
     if (recorded_ == runs_.size()) ShowComparisonProgress(pacer_, files_.size(), files_.size(), compareStart_);
+    SaveCache();
   }
 
  private:
   enum State : int { kPending = 0, kDone = 1, kStopped = 2 };
 
   void HelperLoop() {
-    RunComparer comparer(files_, setup_, folders_);
+    RunComparer comparer(files_, effective_, folders_);
     const KeepGoing keepGoing = [this] { return !cancel_.load(); };
     while (!cancel_.load()) {
       const std::size_t next = next_.fetch_add(1);
@@ -236,7 +358,7 @@ class ParallelComparison {
     try {
       return comparer.Compare(run, keepGoing);
     } catch (const std::exception&) {
-      return {MatchClasses{}, {}};
+      return {MatchClasses{}, {}, {}, 0};
     }
   }
 
@@ -255,9 +377,11 @@ class ParallelComparison {
       for (const Unreadable& file : results_[recorded_]->unreadable) {
         pacer_.observer().OnFileError(files_.Path(file.index).Joined(), std::strerror(file.error));
       }
-      for (const auto& members : *results_[recorded_]->classes) {
-        RecordGroup(files_, runs_[recorded_].begin, members, duplicates_, pacer_);
+      const RunResult& result = *results_[recorded_];
+      for (std::size_t c = 0; c < result.classes->size(); ++c) {
+        RecordGroup(files_, runs_[recorded_].begin, (*result.classes)[c], result.matches[c], duplicates_, pacer_);
       }
+      pacer_.progress().filesRead += static_cast<std::int64_t>(result.filesRead);
       results_[recorded_].reset();
       ++recorded_;
       any = true;
@@ -271,6 +395,8 @@ class ParallelComparison {
   const FileTable& files_;
   DuplicateTable& duplicates_;
   const FindSetup& setup_;
+  FindSetup effective_;  // without the cache when it can't be used
+  bool cacheOff_ = false;
   ScanPacer& pacer_;
   std::vector<SizeRun> runs_;
   std::vector<std::unique_ptr<RunResult>> results_;  // held from finished to recorded

@@ -4,6 +4,7 @@
 // files into a numbered duplicate group.
 
 #include "platform/posix/FolderHandleCache.h"
+#include "scan/ContentCache.h"
 #include "scan/ScanPacer.h"
 #include "scan/ScanTables.h"
 
@@ -18,6 +19,8 @@ struct FindSetup {
   /// The scan's open folders, shared by the comparing threads (the walk's,
   /// numbered as the table's folders); null for a cache of the comparison's own.
   platform::FolderHandleCache* folders = nullptr;
+  /// Digests kept between scans, consulted and fed at Exact; null for none.
+  ContentCache* cache = nullptr;
 };
 
 /// Sorts `files` by size (ties by path), compares the files of each size and
@@ -25,7 +28,9 @@ struct FindSetup {
 /// ascending size, and inside one size in the order of each group's first
 /// member; members in table order. Only files of exactly equal size are ever
 /// compared. After a confirmed stop the groups recorded so far are kept. The
-/// groups are the same whatever the number of threads.
+/// groups are the same whatever the number of threads. With a cache, a size
+/// set its digests settle is not read at all (its groups are marked
+/// GroupMatch::Digest), and what the comparison computes is recorded in it.
 void FindDuplicates(FileTable& files, DuplicateTable& duplicates, const FindSetup& setup,
                     ScanPacer& pacer);
 

@@ -64,7 +64,12 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
     request.contentStage->Run(files_, duplicates_, reader, pacer, request.readingThreads);
   } else if (stages == ScanStages::WalkAndCompare) {
     FindDuplicates(files_, duplicates_,
-                   {settings.accuracy, settings.searchZeroByte, request.readingThreads, &folders}, pacer);
+                   {settings.accuracy, settings.searchZeroByte, request.readingThreads, &folders, request.cache},
+                   pacer);
+    if (request.cache != nullptr) {
+      outcome.cache = request.cache->counts();
+      for (const std::string& warning : request.cache->TakeWarnings()) observer.OnWarning(warning);
+    }
   }
 
   outcome.end = aborted_.load() ? ScanEnd::Aborted : ScanEnd::Completed;

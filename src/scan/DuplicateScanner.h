@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Yielder.h"
+#include "scan/ContentCache.h"
 #include "scan/FolderWalk.h"
 #include "scan/ScanObserver.h"
 #include "scan/ScanSettings.h"
@@ -31,6 +32,7 @@ struct ScanOutcome {
   ScanProgress progress;  // the final Step 2 values
   int accuracy = kAccuracyExact;  // how the groups were matched
   LeftOutCounts leftOut;          // what the walk's filters left out
+  CacheCounts cache;              // what the content cache settled
 };
 
 class DuplicateScanner {

@@ -16,6 +16,7 @@ namespace veltrix::scan {
 /// Every Step 2 value at one moment.
 struct ScanProgress {
   std::int64_t filesScanned = 0;      // lblFilesScanned
+  std::int64_t filesRead = 0;         // files opened to compare their contents
   std::int64_t duplicates = 0;        // lblDuplicates
   paths::ByteCount spaceUsed = 0;     // lblSpaceUsed, before FormatSize
   std::int64_t groups = 0;            // lblDuplicateGroup
@@ -49,6 +50,9 @@ class ScanObserver {
   /// A file was found but could not be read (or vanished) while it was
   /// compared; the scan goes on without it.
   virtual void OnFileError(std::string_view /*path*/, std::string_view /*reason*/) {}
+  /// Something went wrong that costs speed, not results (the content cache
+  /// can't be used); said once per kind.
+  virtual void OnWarning(std::string_view /*text*/) {}
   /// The user asked to stop: "Do you want to stop the search?". True stops.
   virtual bool ConfirmStop() = 0;
 };
@@ -77,6 +81,7 @@ class RecordingScanObserver : public ScanObserver {
   void OnFileError(std::string_view path, std::string_view reason) override {
     fileErrors.emplace_back(std::string(path) + ": " + std::string(reason));
   }
+  void OnWarning(std::string_view text) override { warnings.emplace_back(text); }
   bool ConfirmStop() override {
     ++stopQuestions;
     if (stopAnswers.empty()) return true;
@@ -90,6 +95,7 @@ class RecordingScanObserver : public ScanObserver {
   std::vector<std::string> messages;
   std::vector<std::string> folderErrors;
   std::vector<std::string> fileErrors;
+  std::vector<std::string> warnings;
   std::vector<bool> stopAnswers;
   int stopQuestions = 0;
 };

@@ -10,6 +10,7 @@
 namespace veltrix::scan {
 
 class ContentStage;
+class ContentCache;
 
 /// Sample counts of the accuracy levels (intAccuracy). Exact is not a sample
 /// count: two files match only when every byte is equal.
@@ -79,6 +80,8 @@ struct ScanRequest {
   /// What groups the collected files: null for the byte comparison, else
   /// another comparison (similar pictures), which must outlive the scan.
   ContentStage* contentStage = nullptr;
+  /// Digests kept between scans (used at Exact); null for none.
+  ContentCache* cache = nullptr;
 };
 
 }  // namespace veltrix::scan

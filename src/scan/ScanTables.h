@@ -15,6 +15,7 @@
 
 #include "paths/Formatters.h"
 #include "platform/FileRecord.h"
+#include "scan/GroupMatch.h"
 
 namespace veltrix::scan {
 
@@ -214,6 +215,7 @@ struct DuplicateEntry {
   ByteCount size = 0;
   int group = 0;
   platform::ScanRecord record;  // how to reach exactly this file again
+  GroupMatch match = GroupMatch::Bytes;  // the group's, the same for each member
 };
 
 /// The duplicates found: groups numbered from 0 without gaps, each group's

@@ -35,6 +35,7 @@ constexpr std::string_view kZeroByteKey = "chkZeroByteFiles";
 constexpr std::string_view kHiddenKey = "chkHiddenFiles";
 constexpr std::string_view kReadOnlyKey = "chkReadOnlyFiles";
 constexpr std::string_view kSkipSmallerKey = "spnSkipSmallerKB";
+constexpr std::string_view kRememberContentsKey = "chkRememberContents";
 
 std::string_view TrimBlanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -103,6 +104,7 @@ void SettingsModel::LoadSettings() {
   const std::string hidden = read(kHiddenKey);
   const std::string readOnly = read(kReadOnlyKey);
   const std::string skipSmaller = read(kSkipSmallerKey);
+  const std::string rememberContents = read(kRememberContentsKey);
 
   format.Restore(store_.ReadIni(kIncludeSection, kIncludeFormatKey), record);
 
@@ -119,6 +121,8 @@ void SettingsModel::LoadSettings() {
   dialog.chkHiddenFiles = hidden == kChecked;
   dialog.chkReadOnlyFiles = readOnly == kChecked;
   dialog.spnSkipSmallerKB = ParseSkipSmallerKB(skipSmaller);
+  // On unless turned off: a settings file from before the cache has no key.
+  dialog.chkRememberContents = rememberContents != kCleared;
 
   CopySettingsFromDialog();
 }
@@ -131,6 +135,7 @@ void SettingsModel::CopySettingsFromDialog() {
   record.isSearchHidden = dialog.chkHiddenFiles;
   record.isSearchReadOnly = dialog.chkReadOnlyFiles;
   record.minFileSize = std::int64_t{dialog.spnSkipSmallerKB} * 1024;
+  record.isRememberContents = dialog.chkRememberContents;
 }
 
 void SettingsModel::AcceptSettingsDialog() {
@@ -147,6 +152,7 @@ void SettingsModel::AcceptSettingsDialog() {
   values.emplace_back(kHiddenKey, box(dialog.chkHiddenFiles));
   values.emplace_back(kReadOnlyKey, box(dialog.chkReadOnlyFiles));
   values.emplace_back(kSkipSmallerKey, std::to_string(dialog.spnSkipSmallerKB));
+  values.emplace_back(kRememberContentsKey, box(dialog.chkRememberContents));
   store_.SaveIniValues(kSettingsSection, values);
 }
 

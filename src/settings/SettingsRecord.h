@@ -24,6 +24,7 @@ struct SettingsRecord {
   bool isSearchReadOnly = false;
   int lgFormat = 0;  // format category, 0 to 9
   std::int64_t minFileSize = 0;  // bytes; smaller files are left out of the scan; 0: none
+  bool isRememberContents = false;  // the content cache is used (and fed) at Exact
 
   bool operator==(const SettingsRecord&) const = default;
 };
@@ -41,6 +42,7 @@ struct SettingsDialogState {
   bool chkHiddenFiles = false;
   bool chkReadOnlyFiles = false;
   int spnSkipSmallerKB = 0;  // "Skip files smaller than", in KB (1024 bytes); 0: off
+  bool chkRememberContents = true;  // "Remember file contents between scans"
 
   bool operator==(const SettingsDialogState&) const = default;
 };

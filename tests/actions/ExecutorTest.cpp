@@ -138,8 +138,8 @@ TEST_F(ExecutorTest, AFileThatOnlyLookedTheSameIsNeverRemovedNorCountedAsALastCo
   // a stays, b goes: b differs from its only keeper.
   std::vector<GroupPlan> plan = EveryFileGoes({{File(a), File(b)}});
   plan[0].files[0].stays = true;
+  plan[0].match = scan::GroupMatch::Sampled;
   ExecuteOptions options;
-  options.match = MatchKind::Sampled;
   observer.answer = LastCopyAnswer::RemoveAll;
   Run(plan, ResolveMethod::Delete, options);
   EXPECT_TRUE(observer.questions.empty());

@@ -45,7 +45,7 @@ class SimilarPictureRemovalTest : public ::testing::Test {
  protected:
   ResolveFile Picture(const std::string& name, std::int64_t pixels) {
     const std::string path = tree.write(name, name + " pixels");
-    return {path, platform::RecordNow(path).value(), pixels};
+    return {path, platform::RecordNow(path).value(), scan::GroupMatch::SimilarPicture, pixels};
   }
 
   std::vector<GroupPlan> Plan(const std::vector<ResolveGroup>& groups) {
@@ -56,7 +56,6 @@ class SimilarPictureRemovalTest : public ::testing::Test {
 
   RunSummary Run(std::vector<GroupPlan>& plan) {
     ExecuteOptions options;
-    options.match = MatchKind::SimilarPicture;
     options.lastCopies = LastCopyAnswer::RemoveAll;  // as if asked to take everything: still never the reference
     return ExecutePlan(plan, request, options, {files, trash, &journal}, observer);
   }
@@ -123,7 +122,7 @@ TEST(SimilarPictureCheckTest, TheReferenceMustStayUnchangedWithAtLeastAsManyPixe
   const std::string b = tree.write("b.jpg", "b");
   const platform::ScannedFile fa{a, platform::RecordNow(a).value()};
   const platform::ScannedFile fb{b, platform::RecordNow(b).value()};
-  RemovalChecker checker(files, MatchKind::SimilarPicture, [] { return true; });
+  RemovalChecker checker(files, [] { return true; });
   struct Case {
     const char* name;
     std::int64_t referencePixels;
@@ -138,7 +137,7 @@ TEST(SimilarPictureCheckTest, TheReferenceMustStayUnchangedWithAtLeastAsManyPixe
   };
   for (const Case& c : cases) {
     const std::vector<GroupMember> group = {{fa, true, false, false, 200}, {fb, c.referenceGoes, false, true, c.referencePixels}};
-    const RemovalVerdict verdict = checker.Check(group, 0);
+    const RemovalVerdict verdict = checker.Check(group, 0, scan::GroupMatch::SimilarPicture);
     EXPECT_EQ(verdict.stay, c.stay) << c.name;
     if (!c.stay) {
       EXPECT_EQ(verdict.keeper, std::optional<std::size_t>(1)) << c.name;
@@ -146,7 +145,7 @@ TEST(SimilarPictureCheckTest, TheReferenceMustStayUnchangedWithAtLeastAsManyPixe
   }
   // The reference itself is never taken.
   const std::vector<GroupMember> group = {{fa, true, false, true, 200}, {fb, false, false, false, 100}};
-  EXPECT_EQ(checker.Check(group, 0).stay, StayReason::LastCopy);
+  EXPECT_EQ(checker.Check(group, 0, scan::GroupMatch::SimilarPicture).stay, StayReason::LastCopy);
   EXPECT_EQ(StayText(StayReason::KeptPictureSmaller), "the kept picture is smaller");
 }
 

@@ -69,7 +69,7 @@ TEST(DuplicateListJson, PathBytesOnlyForPathsThatAreNotUtf8) {
             (nlohmann::json{{"path", "/t/x\xEF\xBF\xBD"}, {"path_bytes", "L3QveP8="}}));
   const nlohmann::json groups = DuplicateListJsonGroups(RowsOf({{"/t/x\xff", "/t/x\xEF\xBF\xBD"}}));
   EXPECT_EQ(groups.dump(), R"([{"files":[{"path":"/t/x�","path_bytes":"L3QveP8="},{"path":"/t/x�"}],)"
-                           R"("group":0,"size":12}])");
+                           R"("group":0,"match":"sampled","size":12}])");
 }
 
 TEST(DuplicateListNull, EachPathEndsInNulAndEachGroupInOneMore) {

@@ -50,26 +50,30 @@ const std::vector<LoadCase>& LoadCases() {
       {"slider with a fraction is truncated; boxes other than \"1\" are cleared",
        "[Settings]\nsldMaxResults=  12345.9\noptLow=True\nchkCrashProtection=yes\n"
        "chkZeroByteFiles=1\nchkHiddenFiles=-1\nchkReadOnlyFiles=1\n",
-       {12345, 50, false, true, false, true, 0},
+       {12345, 50, false, true, false, true, 0, 0, true},
        {12345, AccuracyOption::Low, false, true, false, true}, AllFiles()},
       {"Moderate and High both True: the later one wins",
        "[Settings]\nsldMaxResults=70000\noptLow=False\noptModerate=True\noptHigh=True\n"
        "chkCrashProtection=1\n",
-       {70000, 30000, true, false, false, false, 0},
+       {70000, 30000, true, false, false, false, 0, 0, true},
        {70000, AccuracyOption::High, true, false, false, false}, AllFiles()},
       {"all options False: none selected, intAccuracy keeps its value",
        "[Settings]\nsldMaxResults=70000\noptLow=False\noptModerate=False\noptHigh=False\n"
        "chkCrashProtection=1\n",
-       {70000, 0, true, false, false, false, 0},
+       {70000, 0, true, false, false, false, 0, 0, true},
        {70000, AccuracyOption::None, true, false, false, false}, AllFiles()},
       {"\"true\" in lower case selects nothing",
        "[Settings]\nsldMaxResults=70000\noptLow=true\nchkCrashProtection=1\n",
-       {70000, 0, true, false, false, false, 0},
+       {70000, 0, true, false, false, false, 0, 0, true},
        {70000, AccuracyOption::None, true, false, false, false}, AllFiles()},
       {"optExact after optHigh",
        "[Settings]\nsldMaxResults=70000\noptHigh=True\noptExact=True\nchkCrashProtection=1\n",
-       {70000, scan::kAccuracyExact, true, false, false, false, 0},
+       {70000, scan::kAccuracyExact, true, false, false, false, 0, 0, true},
        {70000, AccuracyOption::Exact, true, false, false, false}, AllFiles()},
+      {"the content cache turned off (a file without the key leaves it on)",
+       "[Settings]\nsldMaxResults=70000\nchkRememberContents=0\n",
+       {70000, 0, false, false, false, false, 0, 0, false},
+       {70000, AccuracyOption::None, false, false, false, false, 0, false}, AllFiles()},
       {"IncludeFormat=10 is no category", "[Include]\nIncludeFormat=10\n", kUntouched, kDesigned,
        AllFiles()},
       {"IncludeFormat=03 is no category", "[Include]\nIncludeFormat=03\n", kUntouched, kDesigned,
@@ -77,7 +81,7 @@ const std::vector<LoadCase>& LoadCases() {
       {"section and key names in another case",
        "[settings]\nSLDMAXRESULTS=900000\nOptModerate=True\nCHKZEROBYTEFILES=1\n"
        "[INCLUDE]\nincludeformat=2\n",
-       {900000, 5000, false, true, false, false, 2},
+       {900000, 5000, false, true, false, false, 2, 0, true},
        {900000, AccuracyOption::Moderate, false, true, false, false}, Caption(2)},
       {"garbled binary file",
        Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[Sett\0ings]\nsldMaxResults\xff=7\n\0[\n=\n"),
@@ -121,7 +125,7 @@ TEST(LoadSettings, FirstScanWithoutFileUsesTheDialogsDesignedState) {
   EXPECT_FALSE(request.includeSubFolders);
 }
 
-TEST(SettingsDialog, OkWritesTheTenKeysAndTheyLoadBack) {
+TEST(SettingsDialog, OkWritesEveryKeyAndTheyLoadBack) {
   TempTree tree;
   SettingsStore store(tree.folder());
   SettingsModel model(store);
@@ -130,7 +134,7 @@ TEST(SettingsDialog, OkWritesTheTenKeysAndTheyLoadBack) {
 
   model.AcceptSettingsDialog();
 
-  EXPECT_EQ(model.record, (SettingsRecord{123456, 30000, false, true, true, false, 0}));
+  EXPECT_EQ(model.record, (SettingsRecord{123456, 30000, false, true, true, false, 0, 0, true}));
   EXPECT_EQ(testing::readFile(tree.path("settings.ini")),
             "[Settings]\n"
             "sldMaxResults=123456\n"
@@ -142,7 +146,8 @@ TEST(SettingsDialog, OkWritesTheTenKeysAndTheyLoadBack) {
             "chkZeroByteFiles=1\n"
             "chkHiddenFiles=1\n"
             "chkReadOnlyFiles=0\n"
-            "spnSkipSmallerKB=0\n");
+            "spnSkipSmallerKB=0\n"
+            "chkRememberContents=1\n");
 
   SettingsModel reloaded(store);
   reloaded.LoadSettings();
@@ -190,6 +195,7 @@ TEST(SettingsDialog, OkKeepsUnknownLinesAndOtherSections) {
             "chkHiddenFiles=0\n"
             "chkReadOnlyFiles=0\n"
             "spnSkipSmallerKB=0\n"
+            "chkRememberContents=1\n"
             "\n"
             "[Include]\n"
             "IncludeFormat=5\n");

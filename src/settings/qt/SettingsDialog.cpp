@@ -20,7 +20,7 @@ namespace {
 // The designed dialog, widened by one option's width for Exact.
 constexpr double kExactWidth = 1740;
 constexpr double kClientWidth = 6375 + kExactWidth;
-constexpr double kClientHeight = 5110;  // with the row of "Skip files smaller than"
+constexpr double kClientHeight = 5610;  // with the rows of "Skip files smaller than" and the cache
 /// Room at the slider's right for its value ("900,000 files").
 constexpr double kSliderValueWidth = 1500;
 
@@ -53,7 +53,7 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
 
   auto* frame = new QGroupBox(QStringLiteral("Settings"), this);
   frame->setObjectName(QStringLiteral("fraFormat"));
-  Place(frame, 120, 120, 6135 + kExactWidth, 4375);
+  Place(frame, 120, 120, 6135 + kExactWidth, 4875);
 
   Place(Captioned<QLabel>("lblMaximumResult", "Max Results:", frame), 360, 420, 1200, 255);
   slider_ = new QSlider(Qt::Horizontal, frame);
@@ -85,7 +85,7 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
 
   auto* checkFrame = new QFrame(frame);
   checkFrame->setFrameShape(QFrame::StyledPanel);
-  Place(checkFrame, 360, 1560, 5415 + kExactWidth, 2530);
+  Place(checkFrame, 360, 1560, 5415 + kExactWidth, 3030);
   crashProtection_ = Captioned<QCheckBox>("chkCrashProtection", "Crash Protection", checkFrame);
   zeroByte_ = Captioned<QCheckBox>("chkZeroByteFiles", "Search zero byte files", checkFrame);
   hidden_ = Captioned<QCheckBox>("chkHiddenFiles", "Search hidden files", checkFrame);
@@ -104,12 +104,24 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
   skipSmaller_->setAccessibleName(QStringLiteral("Skip files smaller than"));
   skipSmaller_->setToolTip(QStringLiteral("Files smaller than this are left out of the scan; 0: off"));
   Place(skipSmaller_, 2800, top - 30, 1700, 345);
+  top += 500;
+  rememberContents_ = Captioned<QCheckBox>("chkRememberContents", "Remember file contents between scans", checkFrame);
+  rememberContents_->setToolTip(QStringLiteral(
+      "At Exact, files unchanged since an earlier scan are not read again; groups found so are compared "
+      "byte for byte before any file is removed"));
+  Place(rememberContents_, 360, top, 4800, 285);
+  forget_ = Captioned<QPushButton>("cmdForgetContents", "Forget", checkFrame);
+  forget_->setToolTip(QStringLiteral("Empty the cache of remembered file contents"));
+  Place(forget_, 5300, top - 45, 1300, 375);
+  connect(forget_, &QPushButton::clicked, this, [this] {
+    if (forgetContents_) forgetContents_();
+  });
 
   auto* ok = Captioned<QPushButton>("cmdOK", "OK", this);
-  Place(ok, 3240 + kExactWidth, 4620, 1455, 375);
+  Place(ok, 3240 + kExactWidth, 5120, 1455, 375);
   ok->setDefault(true);
   auto* cancel = Captioned<QPushButton>("cmdCancel", "Cancel", this);
-  Place(cancel, 4800 + kExactWidth, 4620, 1455, 375);
+  Place(cancel, 4800 + kExactWidth, 5120, 1455, 375);
   connect(ok, &QPushButton::clicked, this, &SettingsDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
 
@@ -121,7 +133,7 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
   for (QRadioButton* option : options_) {
     connect(option, &QRadioButton::toggled, this, [this] { TakeControls(); });
   }
-  for (QCheckBox* box : {crashProtection_, zeroByte_, hidden_, readOnly_}) {
+  for (QCheckBox* box : {crashProtection_, zeroByte_, hidden_, readOnly_, rememberContents_}) {
     connect(box, &QCheckBox::toggled, this, [this] { TakeControls(); });
   }
   connect(skipSmaller_, &QSpinBox::valueChanged, this, [this] { TakeControls(); });
@@ -145,6 +157,7 @@ void SettingsDialog::ShowModelState() {
   hidden_->setChecked(state.chkHiddenFiles);
   readOnly_->setChecked(state.chkReadOnlyFiles);
   skipSmaller_->setValue(state.spnSkipSmallerKB);
+  rememberContents_->setChecked(state.chkRememberContents);
   showing_ = false;
 }
 
@@ -165,6 +178,7 @@ void SettingsDialog::TakeControls() {
   state.chkHiddenFiles = hidden_->isChecked();
   state.chkReadOnlyFiles = readOnly_->isChecked();
   state.spnSkipSmallerKB = skipSmaller_->value();
+  state.chkRememberContents = rememberContents_->isChecked();
 }
 
 void SettingsDialog::accept() {

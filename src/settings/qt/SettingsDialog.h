@@ -9,8 +9,10 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
+class QPushButton;
 class QLabel;
 class QRadioButton;
 class QSlider;
@@ -25,6 +27,10 @@ class SettingsDialog : public QDialog {
 
  public:
   SettingsDialog(SettingsModel& model, QWidget* parent);
+
+  /// What "Forget" does: empty the content cache (the window's, given by
+  /// the front end).
+  void SetForgetContents(std::function<void()> forget) { forgetContents_ = std::move(forget); }
 
   /// Shows the model's dialog state in the controls (after LoadSettings).
   void ShowModelState();
@@ -48,6 +54,9 @@ class SettingsDialog : public QDialog {
   QCheckBox* hidden_ = nullptr;
   QCheckBox* readOnly_ = nullptr;
   QSpinBox* skipSmaller_ = nullptr;
+  QCheckBox* rememberContents_ = nullptr;
+  QPushButton* forget_ = nullptr;
+  std::function<void()> forgetContents_;
   bool showing_ = false;
 };
 
