@@ -344,15 +344,13 @@ int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& 
   return Resolve(options, groups, progress, stop);
 }
 
-int ResolveSimilarPictures(const CliOptions& options, const scan::DuplicateTable& duplicates,
-                           const std::vector<pictures::PictureMatch>& matches, CliProgress& progress,
+int ResolveSimilarPictures(const CliOptions& options, const scan::DuplicateTable& duplicates, CliProgress& progress,
                            const std::atomic<bool>& stop) {
   std::vector<actions::ResolveGroup> groups;
-  ForEachPictureGroup(duplicates, [&](const std::vector<results::ResultRow>& rows, std::size_t first) {
+  ForEachPictureGroup(duplicates, [&](const std::vector<results::ResultRow>& rows, std::size_t) {
     actions::ResolveGroup& group = groups.emplace_back();
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-      const std::int64_t pixels = first + k < matches.size() ? matches[first + k].pixels() : 0;
-      group.push_back({rows[k].fullPath, rows[k].record, scan::GroupMatch::SimilarPicture, pixels});
+    for (const results::ResultRow& row : rows) {
+      group.push_back({row.fullPath, row.record, row.match, row.picture.pixels()});
     }
   });
   return Resolve(options, groups, progress, stop);

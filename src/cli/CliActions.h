@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "pictures/SimilarPictureStage.h"
 #include "scan/DuplicateScanner.h"
 
 namespace veltrix::cli {
@@ -17,11 +16,10 @@ class CliProgress;
 int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& duplicates,
                          CliProgress& progress, const std::atomic<bool>& stop);
 
-/// The same for groups of similar pictures (`matches`: one per entry of
-/// `duplicates`): each group keeps its reference picture, and a file goes
-/// only while that picture stays, unchanged, with at least as many pixels.
-int ResolveSimilarPictures(const CliOptions& options, const scan::DuplicateTable& duplicates,
-                           const std::vector<pictures::PictureMatch>& matches, CliProgress& progress,
+/// The same for groups of similar pictures: each group keeps its reference
+/// picture, and a file goes only while that picture stays, unchanged, with
+/// at least as many pixels.
+int ResolveSimilarPictures(const CliOptions& options, const scan::DuplicateTable& duplicates, CliProgress& progress,
                            const std::atomic<bool>& stop);
 
 /// --undo, --runs or --recover; the exit status.

@@ -27,6 +27,7 @@ void ForEachPictureGroup(const scan::DuplicateTable& duplicates,
       row.fullPath = entry.path;
       row.record = entry.record;
       row.match = entry.match;
+      row.picture = entry.picture;
     }
     take(rows, begin);
     begin = end;
@@ -43,8 +44,7 @@ nlohmann::json PictureCountsJson(const pictures::PictureCounts& counts) {
 
 }  // namespace
 
-bool WritePictureList(const scan::DuplicateTable& duplicates, const std::vector<pictures::PictureMatch>& matches,
-                      const pictures::SimilarPictureStage& stage, const scan::ScanOutcome& outcome,
+bool WritePictureList(const scan::DuplicateTable& duplicates, const pictures::SimilarPictureStage& stage, const scan::ScanOutcome& outcome,
                       ListFormat format, const ListSink& sink) {
   switch (format) {
     case ListFormat::NullSeparated:
@@ -71,16 +71,14 @@ bool WritePictureList(const scan::DuplicateTable& duplicates, const std::vector<
                               {"similarity", std::string(pictures::LevelWord(level))},
                               {"max_distance", pictures::MaxDistance(level)}}));
   bool first = true;
-  ForEachPictureGroup(duplicates, [&](const std::vector<results::ResultRow>& rows, std::size_t firstEntry) {
+  ForEachPictureGroup(duplicates, [&](const std::vector<results::ResultRow>& rows, std::size_t) {
     // The same group with each file's picture fields added.
     nlohmann::json group = results::DuplicateListJsonGroups(rows).at(0);
     nlohmann::json& files = group["files"];
     for (std::size_t k = 0; k < rows.size() && k < files.size(); ++k) {
-      const std::size_t at = firstEntry + k;
-      if (at >= matches.size()) break;
-      files[k]["width"] = matches[at].width;
-      files[k]["height"] = matches[at].height;
-      files[k]["distance"] = matches[at].distance;
+      files[k]["width"] = rows[k].picture.width;
+      files[k]["height"] = rows[k].picture.height;
+      files[k]["distance"] = rows[k].picture.distance;
       files[k]["size"] = rows[k].sizeBytes;
     }
     std::string text = group.dump(2);

@@ -15,15 +15,14 @@ namespace veltrix::cli {
 /// The layout of the --similar-pictures --json document.
 inline constexpr int kPictureJsonSchema = 1;
 
-/// `matches` holds one entry per entry of `duplicates` (SimilarPictureStage).
+/// `duplicates` as SimilarPictureStage filled it (each entry's PictureFacts).
 /// - Text and NullSeparated: as WriteDuplicateList writes them.
 /// - Json: {"schema": 1, "mode": "similar-pictures", "similarity": WORD,
 ///   "max_distance": T, "groups": [{"group", "size" (the reference's bytes),
 ///   "files": [{"path", "width", "height", "distance", "size"}, ...]}],
 ///   "counters": {..., "pictures": {...}}, "truncated", "aborted"}.
 /// Returns true when a name had to be written in the $'...' form.
-bool WritePictureList(const scan::DuplicateTable& duplicates, const std::vector<pictures::PictureMatch>& matches,
-                      const pictures::SimilarPictureStage& stage, const scan::ScanOutcome& outcome,
+bool WritePictureList(const scan::DuplicateTable& duplicates, const pictures::SimilarPictureStage& stage, const scan::ScanOutcome& outcome,
                       ListFormat format, const ListSink& sink);
 
 /// The groups' rows in the comparison's order, one group at a time, with

@@ -110,8 +110,7 @@ int main(int argc, char** argv) {
       return 130;
     }
     if (pictureStage) {
-      return cli::ResolveSimilarPictures(options, scanner.duplicates(), pictureStage->matches(), progress,
-                                         g_stopActions);
+      return cli::ResolveSimilarPictures(options, scanner.duplicates(), progress, g_stopActions);
     }
     return cli::ResolveScannedGroups(options, scanner.duplicates(), progress, g_stopActions);
   }
@@ -132,8 +131,7 @@ int main(int argc, char** argv) {
                           : options.nullSeparated ? cli::ListFormat::NullSeparated
                                                   : cli::ListFormat::Text;
       const auto sink = [&](std::string_view piece) { writer.Write(piece); };
-      quotedNames = pictureStage ? cli::WritePictureList(scanner.duplicates(), pictureStage->matches(), *pictureStage,
-                                                         outcome, format, sink)
+      quotedNames = pictureStage ? cli::WritePictureList(scanner.duplicates(), *pictureStage, outcome, format, sink)
                                  : cli::WriteDuplicateList(scanner.duplicates(), options.request.searchFolders,
                                                            outcome, format, sink);
     }

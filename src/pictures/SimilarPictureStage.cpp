@@ -38,7 +38,6 @@ std::string_view ReadReason(const Outcome& outcome) {
 
 void SimilarPictureStage::Run(const scan::FileTable& files, scan::DuplicateTable& duplicates,
                               scan::TableFileReader& reader, scan::ScanPacer& pacer, int threads) {
-  matches_.clear();
   counts_ = {};
   pacer.Publish();
   if (pacer.aborted()) {
@@ -189,8 +188,8 @@ void SimilarPictureStage::Run(const scan::FileTable& files, scan::DuplicateTable
     ++progress.groups;
     for (const PictureMember& member : group.members) {
       const std::size_t i = fileOf[member.picture];
-      duplicates.Add({paths[i], files.Size(i), number, files.Record(i), scan::GroupMatch::SimilarPicture});
-      matches_.push_back({prints[i].width, prints[i].height, member.distance});
+      duplicates.Add({paths[i], files.Size(i), number, files.Record(i), scan::GroupMatch::SimilarPicture,
+                      {prints[i].width, prints[i].height, member.distance}});
       ++progress.duplicates;
       progress.spaceUsed += files.Size(i);
     }

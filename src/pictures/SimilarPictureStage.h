@@ -3,9 +3,9 @@
 // The similar-pictures comparison: after the walk, every collected picture is
 // read whole, decoded at a small scale and hashed (on several threads, each
 // holding one picture at a time), then the hashes are grouped by the chosen
-// level. Fills the scan's DuplicateTable like the byte comparison, and keeps
-// beside it what only pictures have: each member's size in pixels and its
-// distance to its group's reference (the group's first member).
+// level. Fills the scan's DuplicateTable like the byte comparison, each
+// group's reference first, with what only pictures have (scan::PictureFacts):
+// each member's size in pixels and its distance to the reference.
 
 #include <cstdint>
 #include <string>
@@ -16,14 +16,6 @@
 #include "scan/ContentStage.h"
 
 namespace veltrix::pictures {
-
-/// What the list shows of one member of a group, beside its DuplicateEntry.
-struct PictureMatch {
-  int width = 0;
-  int height = 0;
-  int distance = 0;  // differing hash bits from the group's reference; 0 for the reference
-  std::int64_t pixels() const { return static_cast<std::int64_t>(width) * height; }
-};
 
 /// How the pictures of one scan fared.
 struct PictureCounts {
@@ -48,8 +40,6 @@ class SimilarPictureStage final : public scan::ContentStage {
   void Run(const scan::FileTable& files, scan::DuplicateTable& duplicates, scan::TableFileReader& reader,
            scan::ScanPacer& pacer, int threads) override;
 
-  /// One for each entry of the DuplicateTable the last Run filled, in order.
-  const std::vector<PictureMatch>& matches() const { return matches_; }
   const PictureCounts& counts() const { return counts_; }
   SimilarityLevel level() const { return level_; }
 
@@ -59,7 +49,6 @@ class SimilarPictureStage final : public scan::ContentStage {
  private:
   SimilarityLevel level_;
   PictureHashStore& store_;
-  std::vector<PictureMatch> matches_;
   PictureCounts counts_;
 };
 

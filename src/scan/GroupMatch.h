@@ -27,4 +27,15 @@ constexpr std::string_view GroupMatchName(GroupMatch match) {
   return "sampled";
 }
 
+/// What a similar-pictures group knows of a member: its size in pixels as
+/// shown, and how many hash bits it differs in from the group's reference
+/// (0 for the reference). All 0 for a file matched by its bytes.
+struct PictureFacts {
+  int width = 0;
+  int height = 0;
+  int distance = 0;
+  std::int64_t pixels() const { return static_cast<std::int64_t>(width) * height; }
+  bool operator==(const PictureFacts&) const = default;
+};
+
 }  // namespace veltrix::scan

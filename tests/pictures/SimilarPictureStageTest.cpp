@@ -62,7 +62,7 @@ class SimilarPictureStageTest : public ::testing::Test {
 
   struct Result {
     std::vector<std::vector<std::string>> groups;
-    std::vector<PictureMatch> matches;
+    std::vector<scan::PictureFacts> matches;
     PictureCounts counts;
     std::vector<std::string> fileErrors;
   };
@@ -80,7 +80,10 @@ class SimilarPictureStageTest : public ::testing::Test {
       for (std::string& path : group) path = path.substr(tree_.folder().size());
       result.groups.push_back(group);
     }
-    result.matches = stage.matches();
+    for (const scan::DuplicateEntry& entry : fixture.scanner.duplicates().entries()) {
+      result.matches.push_back(entry.picture);
+      EXPECT_EQ(entry.match, scan::GroupMatch::SimilarPicture);
+    }
     result.counts = stage.counts();
     result.fileErrors = fixture.observer.fileErrors;
     return result;
