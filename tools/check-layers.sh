@@ -17,6 +17,7 @@ declare -A rank=(
   [platform/posix]=2
   [formats]=3
   [scan]=4
+  [pictures]=4
   [window]=5
   [settings]=6
   [results]=7

@@ -2,7 +2,9 @@
 # Installs the Debian 12 packages Veltrix needs to build, test, package and run.
 # dpkg-dev and file let CPack compute the package's Depends (dpkg-shlibdeps);
 # help2man writes the manual pages; appstream, desktop-file-utils and lintian
-# check the packages; fish checks its completions.
+# check the packages; fish checks its completions. The picture libraries
+# (TurboJPEG, libpng, libwebp, libheif, libraw, giflib, libtiff) decode for the
+# similar-pictures mode.
 # Run as root (or through sudo).
 set -euo pipefail
 
@@ -12,6 +14,7 @@ packages=(
   qt6-gtk-platformtheme fonts-dejavu-core xdg-utils
   libxxhash-dev libsqlite3-dev libcli11-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
+  libturbojpeg0-dev libpng-dev libwebp-dev libheif-dev libraw-dev libgif-dev libtiff-dev
   btrfs-progs
   dpkg-dev file help2man man-db appstream desktop-file-utils lintian fish
 )

@@ -165,8 +165,10 @@ class StepQueue {
 std::vector<GroupMember> MembersOf(const GroupPlan& group) {
   std::vector<GroupMember> members;
   members.reserve(group.files.size());
-  for (const PlannedFile& member : group.files) {
-    members.push_back({{member.file.path, member.file.record}, !member.stays, false});
+  for (std::size_t k = 0; k < group.files.size(); ++k) {
+    const PlannedFile& member = group.files[k];
+    const bool reference = group.reference && k == *group.reference;
+    members.push_back({{member.file.path, member.file.record}, !member.stays, false, reference, member.file.pixels});
   }
   return members;
 }
@@ -229,8 +231,16 @@ class PlanRun {
     const RunHold hold(journal);
     StepQueue queue(journal, summary.run, observer_, summary);
     std::size_t index = 0;
+    std::vector<std::size_t> order;
     for (GroupPlan& group : plan_) {
+      // A reference picture that was selected too is looked at first: it
+      // stays (one of each), and the others may then leave for it.
+      order.clear();
+      if (group.reference) order.push_back(*group.reference);
       for (std::size_t i = 0; i < group.files.size(); ++i) {
+        if (!group.reference || i != *group.reference) order.push_back(i);
+      }
+      for (const std::size_t i : order) {
         if (group.files[i].stays) continue;
         if (!observer_.KeepGoing()) {
           queue.Flush();
@@ -263,7 +273,8 @@ class PlanRun {
         if (file.stays) continue;
         if (!observer_.KeepGoing()) return std::nullopt;
         observer_.OnStepBegin(index++, total_, file);
-        if (file.skip) continue;
+        // Similar pictures are never asked about: their reference stays.
+        if (file.skip || group.match == scan::GroupMatch::SimilarPicture) continue;
         if (checker_.Check(members, i, group.match).stay != StayReason::LastCopy) continue;
         ++findings.files;
         if (findings.firstPaths.size() < kNamedLastCopies) findings.firstPaths.push_back(file.file.path);
@@ -292,7 +303,9 @@ class PlanRun {
     const RemovalVerdict verdict = checker_.Check(MembersOf(group), i, group.match);
     if (verdict.stay) {
       const bool lastCopy = *verdict.stay == StayReason::LastCopy;
-      if (lastCopy && answer_ == LastCopyAnswer::KeepOneOfEach) {
+      // Similar pictures differ in content: whatever the answer, a group of
+      // them keeps one (its reference, looked at first).
+      if (lastCopy && (answer_ == LastCopyAnswer::KeepOneOfEach || group.match == scan::GroupMatch::SimilarPicture)) {
         // It stays, and is the copy the rest of its group keeps.
         planned.stays = true;
         return stay(StayReason::LastCopy);

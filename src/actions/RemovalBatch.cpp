@@ -34,7 +34,7 @@ std::vector<GroupPlan> PlanFromRows(const results::ResultList& list, const std::
     for (std::size_t row = first; row < end; ++row) {
       const results::ResultRow& r = list.at(row);
       if (r.managed) continue;
-      PlannedFile file{{r.fullPath, r.record, r.match}, !removing(row), std::nullopt, {}, row};
+      PlannedFile file{{r.fullPath, r.record, r.match, r.picture.pixels()}, !removing(row), std::nullopt, {}, row};
       group.match = r.match;
       if (!file.stays) {
         any = true;
@@ -48,6 +48,9 @@ std::vector<GroupPlan> PlanFromRows(const results::ResultList& list, const std::
         break;
       }
     }
+    // Similar pictures leave only for their group's largest picture, which
+    // never goes (see RemovalChecker), whichever rows were checked.
+    if (group.match == scan::GroupMatch::SimilarPicture) group.reference = ReferencePicture(group.files);
     if (any) plan.push_back(std::move(group));
     first = end;
   }

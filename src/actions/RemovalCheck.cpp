@@ -23,6 +23,17 @@ RemovalVerdict RemovalChecker::Check(const std::vector<GroupMember>& group, std:
     if (other.file.record.stamp.id == file.record.stamp.id) return false;
     return files_.Check(other.file) == platform::FileState::Unchanged;
   };
+  if (match == scan::GroupMatch::SimilarPicture) {
+    const GroupMember& self = group[index];
+    if (self.reference) return {StayReason::LastCopy, std::nullopt};
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      if (!group[k].reference) continue;
+      if (group[k].removing || !candidate(k)) break;
+      if (group[k].pixels < self.pixels) return {StayReason::KeptPictureSmaller, std::nullopt};
+      return {std::nullopt, k};
+    }
+    return {StayReason::LastCopy, std::nullopt};
+  }
   // First the members that stay: one with the same content is the keeper.
   bool anyOther = false;
   for (std::size_t k = 0; k < group.size(); ++k) {

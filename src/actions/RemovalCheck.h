@@ -28,6 +28,10 @@ struct GroupMember {
   platform::ScannedFile file;
   bool removing = false;  // this command removes (or moves) it too
   bool resolved = false;
+  /// Similar pictures: the group's reference picture, the one file the
+  /// others may leave for, and its size in pixels (width x height).
+  bool reference = false;
+  std::int64_t pixels = 0;
 };
 
 struct RemovalVerdict {
@@ -48,6 +52,10 @@ class RemovalChecker {
   /// - Otherwise LastCopy when a member that goes too has the same content,
   ///   or when no other member is left at all; NotDuplicate when every other
   ///   member left differs (a sampled match that was no match).
+  /// - Similar pictures: the reference is the keeper while it stays,
+  ///   unchanged, with at least as many pixels; KeptPictureSmaller when it
+  ///   has fewer; LastCopy when it goes too, is gone or changed (and for
+  ///   the reference itself).
   /// Another name of the same file (device and inode) is never its keeper.
   /// `match` is how the group was matched: two unchanged members of a group
   /// compared byte for byte in this scan are equal without reading them

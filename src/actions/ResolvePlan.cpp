@@ -28,12 +28,16 @@ std::optional<std::string> MoveRelative(const ResolveFile& file, bool fromList) 
 std::optional<std::vector<bool>> Keepers(const std::vector<const ResolveFile*>& files,
                                          const ResolveRequest& request) {
   std::vector<results::KeepCandidate> candidates;
-  for (const ResolveFile* file : files) candidates.push_back({file->path, false, file->record.stamp.mtimeNs});
+  for (const ResolveFile* file : files) {
+    candidates.push_back({file->path, false, file->record.stamp.mtimeNs, file->pixels, file->record.stamp.size});
+  }
   std::optional<std::vector<results::KeepMark>> marks;
-  if (!request.keepIn.empty()) {
+  if (request.similarPictures) {
+    marks = results::MarkGroup(candidates, {results::KeepRule::LargestPicture, {}});
+  } else if (!request.keepIn.empty()) {
     marks = results::MarkGroup(candidates, {results::KeepRule::InFolders, request.keepIn});
   }
-  if (!marks) marks = results::MarkGroup(candidates, {request.keep, {}});
+  if (!marks && !request.similarPictures) marks = results::MarkGroup(candidates, {request.keep, {}});
   if (!marks) return std::nullopt;
   std::vector<bool> keep;
   for (const results::KeepMark mark : *marks) keep.push_back(mark == results::KeepMark::Keep);
@@ -95,6 +99,7 @@ std::vector<GroupPlan> PlanResolution(const std::vector<ResolveGroup>& groups, c
     }
     // A group whose every file is gone has no keeper to name.
     if (!keeperSet) planned.keeper = 0;
+    if (request.similarPictures) planned.reference = ReferencePicture(planned.files);
     for (PlannedFile& entry : planned.files) {
       if (entry.stays || entry.skip || request.method != ResolveMethod::Move) continue;
       const std::optional<std::string> relative = MoveRelative(entry.file, request.fromList);
@@ -108,6 +113,27 @@ std::vector<GroupPlan> PlanResolution(const std::vector<ResolveGroup>& groups, c
     plan.push_back(std::move(planned));
   }
   return plan;
+}
+
+std::optional<std::size_t> ReferencePicture(const std::vector<PlannedFile>& files) {
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const ResolveFile& file = files[i].file;
+    if (file.pixels <= 0) continue;
+    if (!best) {
+      best = i;
+      continue;
+    }
+    const ResolveFile& leader = files[*best].file;
+    if (file.pixels != leader.pixels) {
+      if (file.pixels > leader.pixels) best = i;
+    } else if (file.record.stamp.size != leader.record.stamp.size) {
+      if (file.record.stamp.size > leader.record.stamp.size) best = i;
+    } else if (file.path < leader.path) {
+      best = i;
+    }
+  }
+  return best;
 }
 
 std::size_t CountSteps(const std::vector<GroupPlan>& plan) {

@@ -33,6 +33,8 @@ struct ResolveFile {
   /// How its group was matched (the same for each member). Only a group the
   /// scan compared byte for byte is trusted without reading it again.
   scan::GroupMatch match = scan::GroupMatch::Sampled;
+  /// Similar pictures: width x height as shown; 0 for any other file.
+  std::int64_t pixels = 0;
 };
 using ResolveGroup = std::vector<ResolveFile>;
 
@@ -47,6 +49,9 @@ struct ResolveRequest {
   /// The groups came from a list read back, not a scan: a move places a file
   /// under its whole path, and "unchanged" means since the list was read.
   bool fromList = false;
+  /// The groups are similar pictures: each keeps its largest picture (the
+  /// reference), whatever `keep` says, and nothing leaves but for it.
+  bool similarPictures = false;
 };
 
 struct PlannedFile {
@@ -61,7 +66,16 @@ struct GroupPlan {
   std::vector<PlannedFile> files;
   scan::GroupMatch match = scan::GroupMatch::Sampled;  // how the group was matched
   std::size_t keeper = 0;  // the first file that stays: what "keeps PATH" names
+  /// Similar pictures: the group's reference picture (the most pixels, then
+  /// the largest file, then the first path), the only file the others may
+  /// leave for.
+  std::optional<std::size_t> reference;
 };
+
+/// The reference picture of a group of similar pictures: the member with the
+/// most pixels, then the largest file, then the first path in byte order;
+/// nothing when no member has a known size in pixels.
+std::optional<std::size_t> ReferencePicture(const std::vector<PlannedFile>& files);
 
 /// The plan for every group, in order; groups with nothing to do (fewer than
 /// two files, or every file kept by --keep-in) are left out. Pure: looks at

@@ -16,6 +16,7 @@ std::string StayText(StayReason reason, bool fromList) {
     case StayReason::NotInTrash: return "no longer in the trash";
     case StayReason::NameTaken: return "its name is taken";
     case StayReason::NothingToRestore: return "nothing to restore";
+    case StayReason::KeptPictureSmaller: return "the kept picture is smaller";
   }
   return {};
 }

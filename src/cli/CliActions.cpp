@@ -18,6 +18,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliProgress.h"
 #include "cli/InterruptHook.h"
+#include "cli/PictureList.h"
 #include "paths/Formatters.h"
 #include "paths/PathHelpers.h"
 #include "platform/FileDescriptor.h"
@@ -245,8 +246,10 @@ int Resolve(const CliOptions& options, const std::vector<actions::ResolveGroup>&
   actions::ExecuteOptions execute;
   execute.dryRun = options.dryRun;
   execute.force = options.force;
-  execute.lastCopies =
-      options.allowLastCopy ? actions::LastCopyAnswer::RemoveAll : actions::LastCopyAnswer::KeepOneOfEach;
+  // Similar pictures are never all removed: a group whose reference goes
+  // keeps one of each, whatever was asked.
+  execute.lastCopies = options.allowLastCopy && !request.similarPictures ? actions::LastCopyAnswer::RemoveAll
+                                                                         : actions::LastCopyAnswer::KeepOneOfEach;
   execute.front = "veltrix-cli";
   execute.keepRule = request.keepIn.empty() ? std::string(results::KeepRuleName(request.keep)) : "keep-in";
   CliObserver observer(report, stop);
@@ -331,6 +334,18 @@ int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& 
     }
     groups.back().push_back({row.fullPath, row.record, row.match});
   }
+  return Resolve(options, groups, progress, stop);
+}
+
+int ResolveSimilarPictures(const CliOptions& options, const scan::DuplicateTable& duplicates, CliProgress& progress,
+                           const std::atomic<bool>& stop) {
+  std::vector<actions::ResolveGroup> groups;
+  ForEachPictureGroup(duplicates, [&](const std::vector<results::ResultRow>& rows, std::size_t) {
+    actions::ResolveGroup& group = groups.emplace_back();
+    for (const results::ResultRow& row : rows) {
+      group.push_back({row.fullPath, row.record, row.match, row.picture.pixels()});
+    }
+  });
   return Resolve(options, groups, progress, stop);
 }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <vector>
+
 #include "cli/CliOptions.h"
 #include "scan/DuplicateScanner.h"
 
@@ -13,6 +15,12 @@ class CliProgress;
 /// status (0 all done, 1 some skipped or failed, 130 stopped by `stop`).
 int ResolveScannedGroups(const CliOptions& options, const scan::DuplicateTable& duplicates,
                          CliProgress& progress, const std::atomic<bool>& stop);
+
+/// The same for groups of similar pictures: each group keeps its reference
+/// picture, and a file goes only while that picture stays, unchanged, with
+/// at least as many pixels.
+int ResolveSimilarPictures(const CliOptions& options, const scan::DuplicateTable& duplicates, CliProgress& progress,
+                           const std::atomic<bool>& stop);
 
 /// --undo, --runs or --recover; the exit status.
 int RunJournalCommand(const CliOptions& options, CliProgress& progress, const std::atomic<bool>& stop);

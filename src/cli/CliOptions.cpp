@@ -160,10 +160,10 @@ ParseResult ParseCommandLine(int argc, char** argv) {
       ->allow_extra_args(false)
       ->type_name("FOLDER")
       ->group(scanGroup);
-  app.add_option("-f,--format", format, "only files of this format category: a name or 0-9 (" + FormatNames() + ")")
+  auto* formatOption = app.add_option("-f,--format", format, "only files of this format category: a name or 0-9 (" + FormatNames() + ")")
       ->type_name("NAME")
       ->group(scanGroup);
-  app.add_option("-a,--accuracy", accuracy,
+  auto* accuracyOption = app.add_option("-a,--accuracy", accuracy,
                  "low, moderate or high compare bytes at 50, 5,000 or 30,000 sampled positions; exact "
                  "(the default) compares every byte")
       ->type_name("LEVEL")
@@ -284,6 +284,22 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                                      "resolve actions cut short by a crash (every action run does this first)")
                             ->group(actionGroup);
 
+  // Similar pictures: the photos grouped by what they show.
+  const std::string pictureGroup = "Similar pictures";
+  bool similarPictures = false;
+  std::string similarity(pictures::LevelWord(pictures::kDefaultSimilarity));
+  auto* similarPicturesOption =
+      app.add_flag("--similar-pictures", similarPictures,
+                   "group photos that show the same picture (resized, recompressed, cropped a little, "
+                   "re-exported) instead of files with the same bytes; only --trash and --move-to act on them, "
+                   "and each group keeps its largest picture")
+          ->group(pictureGroup);
+  auto* similarityOption =
+      app.add_option("--similarity", similarity,
+                     "how alike: nearly-identical, very-similar, similar (the default) or loosely-similar")
+          ->type_name("LEVEL")
+          ->group(pictureGroup);
+
   app.set_help_flag("-h,--help", "display this help and exit")->group(otherGroup);
   app.set_version_flag("--version", std::string("veltrix-cli ") + VELTRIX_VERSION, "output version information and exit")
       ->group(otherGroup);
@@ -340,7 +356,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     if (options.undoRun.empty()) options.undoRun = "last";
     for (const CLI::Option* option :
          {trashOption, deleteOption, moveOption, hardlinkOption, reflinkOption, fromOption, keepOption, keepInOption,
-          allowOption, dryRunOption, forceOption}) {
+          allowOption, dryRunOption, forceOption, similarPicturesOption, similarityOption}) {
       if (option->count() > 0) return fail(option->get_name() + " can't be combined with --undo, --runs or --recover");
     }
     if (!folders.empty()) return fail("--undo, --runs and --recover take no FOLDER");
@@ -441,6 +457,41 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     if (!options.outputFile.empty()) return fail("-o writes the list; an action prints what it did instead");
     if (options.nullSeparated) return fail("-0 writes the list; an action prints what it did instead");
     if (options.walkOnly) return fail("--walk-only can't be combined with an action");
+  }
+  if (similarityOption->count() > 0 && !similarPictures) return fail("--similarity goes with --similar-pictures");
+  if (similarPictures) {
+    const std::optional<pictures::SimilarityLevel> chosen = pictures::LevelFromWord(Lower(similarity));
+    if (!chosen) {
+      return fail("unknown similarity '" + similarity +
+                  "' (use nearly-identical, very-similar, similar or loosely-similar)");
+    }
+    options.similarPictures = *chosen;
+    if (!options.fromList.empty()) {
+      return fail("--from reads groups of identical files; --similar-pictures finds its groups by scanning");
+    }
+    if (formatOption->count() > 0 && options.request.formatCategory != formats::kPhotoCategory) {
+      return fail("--similar-pictures looks at photos only; leave out --format");
+    }
+    if (accuracyOption->count() > 0) return fail("--accuracy compares bytes; --similar-pictures compares pictures");
+    options.request.formatCategory = formats::kPhotoCategory;
+    if (options.resolve) {
+      const CLI::Option* refused[] = {deleteOption, hardlinkOption, reflinkOption};
+      for (const CLI::Option* option : refused) {
+        if (option->count() > 0) {
+          return fail(option->get_name() +
+                      " can't be used with --similar-pictures: similar pictures are not copies of each other; "
+                      "use --trash or --move-to, which can be undone");
+        }
+      }
+      for (const CLI::Option* option : {keepOption, keepInOption, allowOption}) {
+        if (option->count() > 0) {
+          return fail(option->get_name() + " can't be used with --similar-pictures: each group keeps its largest "
+                                           "picture, and nothing else goes unless it stays");
+        }
+      }
+      options.resolve->similarPictures = true;
+      options.resolve->keep = results::KeepRule::LargestPicture;
+    }
   }
   if (!options.fromList.empty() && !folders.empty()) {
     return fail("--from reads the groups from a list: give no FOLDER with it");

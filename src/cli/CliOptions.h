@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actions/ResolvePlan.h"
+#include "pictures/SimilarityLevel.h"
 #include "scan/ScanSettings.h"
 
 namespace veltrix::cli {
@@ -28,6 +29,10 @@ struct CliOptions {
   bool allowLastCopy = false;
   bool force = false;    // --delete: write-protected files go too
   std::string fromList;  // --from: the list to act on instead of a scan ("-": standard input)
+
+  /// --similar-pictures: the photos are grouped by what they show, at this
+  /// level (--similarity), instead of by their bytes.
+  std::optional<pictures::SimilarityLevel> similarPictures;
 
   /// Commands on the journal of earlier runs, instead of a scan.
   enum class JournalCommand { None, Undo, Runs, Recover };

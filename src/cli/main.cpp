@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "cache/ContentStore.h"
@@ -16,9 +17,12 @@
 #include "cli/CliOutput.h"
 #include "cli/CliProgress.h"
 #include "cli/LeftOut.h"
+#include "cli/PictureList.h"
 #include "paths/PathHelpers.h"
 #include "platform/posix/AtomicReplace.h"
 #include "platform/posix/ProcessLimits.h"
+#include "pictures/PictureHashStore.h"
+#include "pictures/SimilarPictureStage.h"
 #include "scan/DuplicateScanner.h"
 
 namespace {
@@ -66,10 +70,21 @@ int main(int argc, char** argv) {
   platform::NullYielder yielder;
   platform::SteadyClock clock;
 
-  const auto stages = options.walkOnly ? scan::ScanStages::WalkOnly : scan::ScanStages::WalkAndCompare;
+  // Similar pictures: the photos are hashed and grouped in place of the byte
+  // comparison. The hashes are not kept between runs yet.
+  pictures::NoPictureHashStore pictureStore;
+  std::optional<pictures::SimilarPictureStage> pictureStage;
   scan::ScanRequest request = options.request;
+  if (options.similarPictures) {
+    pictureStage.emplace(*options.similarPictures, pictureStore);
+    request.contentStage = &*pictureStage;
+  }
+
+  const auto stages = options.walkOnly ? scan::ScanStages::WalkOnly : scan::ScanStages::WalkAndCompare;
   std::optional<cache::ContentStore> contentCache;
-  if (options.useCache && !options.walkOnly) request.cache = &contentCache.emplace(cache::ContentStore::DefaultPath());
+  if (options.useCache && !options.walkOnly && !options.similarPictures) {
+    request.cache = &contentCache.emplace(cache::ContentStore::DefaultPath());
+  }
   const scan::ScanOutcome outcome = scanner.RunScan(request, progress, yielder, clock, stages);
   progress.Finish();
   if (!options.quiet) {
@@ -83,12 +98,19 @@ int main(int argc, char** argv) {
                    scanner.files().size());
     }
     std::fputs(cli::LeftOutLine(outcome.leftOut).c_str(), stderr);
+    if (pictureStage && pictureStage->counts().tooSmall > 0) {
+      std::fprintf(stderr, "veltrix-cli: note: %lld pictures under 64 x 64 pixels were left out\n",
+                   static_cast<long long>(pictureStage->counts().tooSmall));
+    }
   }
 
   if (options.resolve) {
     if (outcome.end == scan::ScanEnd::Aborted) {
       std::fprintf(stderr, "Search aborted.\n");
       return 130;
+    }
+    if (pictureStage) {
+      return cli::ResolveSimilarPictures(options, scanner.duplicates(), progress, g_stopActions);
     }
     return cli::ResolveScannedGroups(options, scanner.duplicates(), progress, g_stopActions);
   }
@@ -108,8 +130,10 @@ int main(int argc, char** argv) {
       const auto format = options.json            ? cli::ListFormat::Json
                           : options.nullSeparated ? cli::ListFormat::NullSeparated
                                                   : cli::ListFormat::Text;
-      quotedNames = cli::WriteDuplicateList(scanner.duplicates(), options.request.searchFolders, outcome, format,
-                                            [&](std::string_view piece) { writer.Write(piece); });
+      const auto sink = [&](std::string_view piece) { writer.Write(piece); };
+      quotedNames = pictureStage ? cli::WritePictureList(scanner.duplicates(), *pictureStage, outcome, format, sink)
+                                 : cli::WriteDuplicateList(scanner.duplicates(), options.request.searchFolders,
+                                                           outcome, format, sink);
     }
     failure = writer.Finish();
   }

@@ -12,6 +12,8 @@ namespace veltrix::formats {
 
 inline constexpr int kCategoryCount = 10;
 inline constexpr int kAllFiles = 0;
+/// "Photo Images": what the similar-pictures mode always searches.
+inline constexpr int kPhotoCategory = 2;
 
 struct FormatCategory {
   int index;                      // the stored value, lgFormat

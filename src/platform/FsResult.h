@@ -30,6 +30,7 @@ enum class StayReason {
   NotInTrash,          // undo: the entry was emptied from the trash or restored by hand
   NameTaken,           // undo: something else now has the file's name
   NothingToRestore,    // undo: a delete or a reflink leaves nothing to put back
+  KeptPictureSmaller,  // similar pictures: the picture that stays has fewer pixels
 };
 
 /// A failed operation: the error number, what was being done ("moving to

@@ -458,6 +458,7 @@ void ForEachGroupRows(const scan::DuplicateTable& table,
       row.fullPath.assign(duplicate.path);
       row.record = duplicate.record;
       row.match = duplicate.match;
+      row.picture = duplicate.picture;
     }
     visit(rows);
     begin = end;

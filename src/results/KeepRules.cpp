@@ -24,7 +24,8 @@ std::optional<std::int64_t> Score(const KeepCandidate& row, KeepRule rule) {
       return -*row.modifiedNs;
     case KeepRule::ShortestPath: return -static_cast<std::int64_t>(CharacterCount(row.fullPath));
     case KeepRule::LongestPath: return static_cast<std::int64_t>(CharacterCount(row.fullPath));
-    case KeepRule::InFolders: return std::nullopt;
+    case KeepRule::InFolders:
+    case KeepRule::LargestPicture: return std::nullopt;
   }
   return std::nullopt;
 }
@@ -52,6 +53,23 @@ std::optional<std::vector<KeepMark>> MarkGroup(std::span<const KeepCandidate> gr
       keptAny |= keep;
     }
     if (!keptAny) return std::nullopt;
+    return marks;
+  }
+
+  if (request.rule == KeepRule::LargestPicture) {
+    std::optional<std::size_t> largest;
+    const auto larger = [](const KeepCandidate& a, const KeepCandidate& b) {
+      if (a.pixels != b.pixels) return a.pixels > b.pixels;
+      if (a.sizeBytes != b.sizeBytes) return a.sizeBytes > b.sizeBytes;
+      return a.fullPath < b.fullPath;
+    };
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      if (group[i].resolved) continue;
+      marks[i] = KeepMark::Check;
+      if (group[i].pixels > 0 && (!largest || larger(group[i], group[*largest]))) largest = i;
+    }
+    if (!largest) return std::nullopt;
+    marks[*largest] = KeepMark::Keep;
     return marks;
   }
 
@@ -100,7 +118,7 @@ std::string_view KeepRuleName(KeepRule rule) {
   for (const auto& [text, named] : kKeepRuleNames) {
     if (named == rule) return text;
   }
-  return "keep-in";
+  return rule == KeepRule::LargestPicture ? "largest-picture" : "keep-in";
 }
 
 }  // namespace veltrix::results

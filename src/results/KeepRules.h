@@ -20,6 +20,9 @@ enum class KeepRule {
   ShortestPath,  // the fewest characters in the full path
   LongestPath,   // the most characters in the full path
   InFolders,     // every file under one of the named folders
+  /// Similar pictures: the most pixels, then the largest file, then the
+  /// first path in byte order (the group's reference picture).
+  LargestPicture,
 };
 
 /// One row of a group as the rules see it.
@@ -29,6 +32,10 @@ struct KeepCandidate {
   /// Nanoseconds since the epoch; none when the file could not be looked at
   /// (such a row is never the one kept by Newest or Oldest).
   std::optional<std::int64_t> modifiedNs;
+  /// Similar pictures: width x height as shown; 0 when not known (such a row
+  /// is never the one kept by LargestPicture).
+  std::int64_t pixels = 0;
+  std::int64_t sizeBytes = 0;
 };
 
 struct KeepRequest {
@@ -60,7 +67,9 @@ bool IsUnderFolder(std::string_view path, std::string_view folder);
 /// "first", "newest", "oldest", "shortest-path", "longest-path" (the names
 /// `--keep` takes); nothing for any other text.
 std::optional<KeepRule> ParseKeepRule(std::string_view name);
-/// The name ParseKeepRule takes for `rule` ("keep-in" for InFolders).
+/// The name ParseKeepRule takes for `rule` ("keep-in" for InFolders,
+/// "largest-picture" for LargestPicture, which only the similar-pictures mode
+/// uses).
 std::string_view KeepRuleName(KeepRule rule);
 
 }  // namespace veltrix::results

@@ -123,6 +123,7 @@ BuildOutcome LoadResultGrid(const std::vector<SortEntry>& entries,
       row.fullPath = std::string(entry.path);
       row.record = table[entry.tableIndex].record;
       row.match = table[entry.tableIndex].match;
+      row.picture = table[entry.tableIndex].picture;
       row.background = GroupColor(entry.group);
       // A row without the scan's record can't be checked (nor acted on).
       if (options.checkFile && row.record.known() &&

@@ -16,7 +16,10 @@ std::string_view AccuracyName(int accuracy) {
   }
 }
 
-std::string MatchLine(int accuracy, scan::GroupMatch match) {
+std::string MatchLine(int accuracy, scan::GroupMatch match, int pictureDistance) {
+  if (match == scan::GroupMatch::SimilarPicture) {
+    return fmt::format("Match: similar picture ({} of 64 bits differ)", pictureDistance);
+  }
   if (accuracy == scan::kAccuracyExact && match == scan::GroupMatch::Digest) {
     return "Match: same 128-bit digest (cache)";
   }

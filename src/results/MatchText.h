@@ -16,6 +16,8 @@ std::string_view AccuracyName(int accuracy);
 /// "Match: every byte compared" at Exact, or "Match: same 128-bit digest
 /// (cache)" for a group the content cache settled; "Match: sampled at N
 /// positions (Low)" (or Moderate, High) for a sampled list; "" when unknown.
-std::string MatchLine(int accuracy, scan::GroupMatch match = scan::GroupMatch::Bytes);
+/// For similar pictures: "Match: similar picture (D of 64 bits differ)", D
+/// being `pictureDistance`, the row's distance to its group's reference.
+std::string MatchLine(int accuracy, scan::GroupMatch match = scan::GroupMatch::Bytes, int pictureDistance = 0);
 
 }  // namespace veltrix::results

@@ -18,11 +18,11 @@ PreviewPlan PlanPreview(const ResultList& list, std::optional<std::size_t> focus
   const bool decodedLaterPhoto =
       formats::IsLaterPhotoExtension(upperExtension) && decodable.contains(upperExtension);
   if (formats::IsPhotoExtension(upperExtension) || decodedLaterPhoto) {
-    return {PreviewAction::ShowImage, row.fullPath, {}, row.record, MatchLine(list.matchAccuracy(), row.match)};
+    return {PreviewAction::ShowImage, row.fullPath, {}, row.record, MatchLine(list.matchAccuracy(), row.match, row.picture.distance)};
   }
   return {PreviewAction::ShowIcon, row.fullPath,
           "File Type: " + formats::GetFileTypeName(row.fullPath), row.record,
-          MatchLine(list.matchAccuracy(), row.match)};
+          MatchLine(list.matchAccuracy(), row.match, row.picture.distance)};
 }
 
 PreviewPlan PlanPreviewOfFocusedRow(const ResultList& list, const DecodablePhotos& decodable) {

@@ -47,6 +47,7 @@ struct ResultRow {
   RowColor background = kWhite;
   platform::ScanRecord record;  // what the scan saw: how an action reaches exactly this file
   scan::GroupMatch match = scan::GroupMatch::Sampled;  // how its group was matched; unknown counts as sampled
+  scan::PictureFacts picture = {};  // similar pictures: size in pixels and distance to the group's reference
 
   platform::ScannedFile Scanned() const { return {fullPath, record}; }
 

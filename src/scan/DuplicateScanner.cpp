@@ -3,7 +3,9 @@
 #include "formats/FormatCategories.h"
 #include "scan/DuplicateFinder.h"
 #include "scan/FolderTables.h"
+#include "scan/ContentStage.h"
 #include "scan/ScanPacer.h"
+#include "scan/TableFileReader.h"
 
 namespace veltrix::scan {
 
@@ -57,7 +59,10 @@ ScanOutcome DuplicateScanner::RunScan(const ScanRequest& request, ScanObserver& 
   ScanOutcome outcome;
   outcome.accuracy = settings.accuracy;
   outcome.walkEnd = WalkFolders(walk, files_, pacer, outcome.leftOut);
-  if (stages == ScanStages::WalkAndCompare) {
+  if (stages == ScanStages::WalkAndCompare && request.contentStage != nullptr) {
+    TableFileReader reader(files_, folders);
+    request.contentStage->Run(files_, duplicates_, reader, pacer, request.readingThreads);
+  } else if (stages == ScanStages::WalkAndCompare) {
     FindDuplicates(files_, duplicates_,
                    {settings.accuracy, settings.searchZeroByte, request.readingThreads, &folders, request.cache},
                    pacer);

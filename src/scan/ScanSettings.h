@@ -9,6 +9,7 @@
 
 namespace veltrix::scan {
 
+class ContentStage;
 class ContentCache;
 
 /// Sample counts of the accuracy levels (intAccuracy). Exact is not a sample
@@ -76,6 +77,9 @@ struct ScanRequest {
   /// Room in each folder table for this scan: the command line sizes it for
   /// the folders it was given, the window keeps the default.
   std::size_t folderTableCapacity = kFolderTableCapacity;
+  /// What groups the collected files: null for the byte comparison, else
+  /// another comparison (similar pictures), which must outlive the scan.
+  ContentStage* contentStage = nullptr;
   /// Digests kept between scans (used at Exact); null for none.
   ContentCache* cache = nullptr;
 };

@@ -216,6 +216,7 @@ struct DuplicateEntry {
   int group = 0;
   platform::ScanRecord record;  // how to reach exactly this file again
   GroupMatch match = GroupMatch::Bytes;  // the group's, the same for each member
+  PictureFacts picture = {};             // similar pictures only
 };
 
 /// The duplicates found: groups numbered from 0 without gaps, each group's

@@ -20,7 +20,10 @@
 #include "results/ListBuilder.h"
 #include "support/ScopedEnv.h"
 #include "results/Selection.h"
+#include "formats/FormatCategories.h"
+#include "pictures/SimilarPictureStage.h"
 #include "scan/ScanTestSupport.h"
+#include "support/GreyBmp.h"
 
 namespace veltrix::actions {
 namespace {
@@ -263,6 +266,33 @@ TEST_F(LastCopyTest, EveryRemovalIsLoggedWithWhereItWentAndTheKeeper) {
   EXPECT_EQ(entries[1]["action"], "move");
   EXPECT_EQ(entries[1]["to"], tree.path("dst/photo.jpg"));
   EXPECT_THAT(entries[1]["time"].get<std::string>(), ::testing::MatchesRegex("....-..-..T..:..:..Z"));
+}
+
+TEST_F(LastCopyTest, SimilarPicturesAllSelectedKeepTheLargestWhateverTheAnswer) {
+  const testing::Grey picture = testing::Pattern(256, 192, 1);
+  const std::string large = tree.write("p/a/large.bmp", testing::Bmp(picture));
+  const std::string small = tree.write("p/b/small.bmp", testing::Bmp(testing::Half(picture)));
+  scan::ScanRequest request = scan::testing::RequestFor({tree.path("p/")});
+  request.formatCategory = formats::kPhotoCategory;
+  pictures::NoPictureHashStore store;
+  pictures::SimilarPictureStage stage(pictures::kDefaultSimilarity, store);
+  request.contentStage = &stage;
+  fixture.Run(request);
+  Rebuild();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows.at(RowOf(small)).picture.width, 128);
+  auto step3 = results::Step3Context{rows, surface, yielder, {}};
+  results::SelectAll(step3);
+  dialogs.deleteAnswers = {DeleteMethod::Recycle};
+  dialogs.lastCopyAnswers = {LastCopyAnswer::RemoveAll};
+  auto context = RealContext();
+  DeleteSelectedFiles(context);
+
+  EXPECT_TRUE(dialogs.lastCopyQuestions.empty()) << "similar pictures are never all taken, so nothing to ask";
+  EXPECT_TRUE(fs::exists(large));
+  EXPECT_FALSE(rows.at(RowOf(large)).managed);
+  EXPECT_FALSE(fs::exists(small));
+  EXPECT_TRUE(rows.at(RowOf(small)).managed);
 }
 
 }  // namespace

@@ -85,7 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"/p/PhotosOld/x", false, 0}, {"/p/Backup/x", false, 0}}, std::nullopt},
         KeepCase{"several folders", {KeepRule::InFolders, {"/q", "/p/Backup"}},
                  {{"/p/Backup/x", false, 0}, {"/p/Photos/x", false, 0}, {"/q/x", false, 0}},
-                 std::vector{K, C, K}}));
+                 std::vector{K, C, K}},
+        KeepCase{"the largest picture has the most pixels", {KeepRule::LargestPicture, {}},
+                 {{"/a/x", false, 0, 100, 900}, {"/b/x", false, 0, 400, 10}, {"/c/x", false, 0, 200, 50}},
+                 std::vector{C, K, C}},
+        KeepCase{"between as many pixels, the larger file", {KeepRule::LargestPicture, {}},
+                 {{"/a/x", false, 0, 400, 10}, {"/b/x", false, 0, 400, 30}}, std::vector{C, K}},
+        KeepCase{"then the first path in byte order, not list order", {KeepRule::LargestPicture, {}},
+                 {{"/b/x", false, 0, 400, 10}, {"/a/x", false, 0, 400, 10}}, std::vector{C, K}},
+        KeepCase{"a resolved picture is not kept", {KeepRule::LargestPicture, {}},
+                 {{"/a/x", true, 0, 900, 10}, {"/b/x", false, 0, 400, 10}, {"/c/x", false, 0, 100, 10}},
+                 std::vector{L, K, C}},
+        KeepCase{"no size in pixels is no choice", {KeepRule::LargestPicture, {}},
+                 {{"/a/x", false, 0}, {"/b/x", false, 0}}, std::nullopt}));
 
 TEST(KeepRules, IsUnderFolderComparesWholeComponents) {
   EXPECT_TRUE(IsUnderFolder("/a/b/x", "/a/b"));

@@ -26,5 +26,11 @@ TEST(MatchText, ThePreviewLineSaysHowTheListWasMatched) {
   }
 }
 
+TEST(MatchText, ASimilarPictureSaysHowManyBitsDiffer) {
+  EXPECT_EQ(MatchLine(scan::kAccuracyExact, scan::GroupMatch::SimilarPicture, 4),
+            "Match: similar picture (4 of 64 bits differ)");
+  EXPECT_EQ(MatchLine(-1, scan::GroupMatch::SimilarPicture, 0), "Match: similar picture (0 of 64 bits differ)");
+}
+
 }  // namespace
 }  // namespace veltrix::results
