@@ -83,7 +83,14 @@ std::optional<PictureEntry> PictureRows::Find(std::string_view path, const FileV
   const Folder* folder = FolderOf(folderPath, volume);
   if (folder == nullptr || folder->volume != volume) return std::nullopt;
   const FileEntry* entry = FindEntry(folder->entries, name);
-  if (entry == nullptr || !SameVersion(*entry, version)) return std::nullopt;
+  if (entry == nullptr || !SameVersion(*entry, version) || !entry->picture) return std::nullopt;
+  if (entry->seenDay + kRefreshDays <= Today()) {
+    // Still there: its day is written again, so it outlives the unseen.
+    FileEntry refreshed = *entry;
+    refreshed.seenDay = static_cast<std::uint32_t>(Today());
+    Folder* writable = FolderOf(folderPath, volume);
+    writable->recorded.emplace_back(std::string(name), refreshed);
+  }
   return entry->picture;
 }
 

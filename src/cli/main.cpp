@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cache/ContentStore.h"
+#include "cache/PictureCache.h"
 #include "cli/CliActions.h"
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
@@ -71,12 +72,16 @@ int main(int argc, char** argv) {
   platform::SteadyClock clock;
 
   // Similar pictures: the photos are hashed and grouped in place of the byte
-  // comparison. The hashes are not kept between runs yet.
-  pictures::NoPictureHashStore pictureStore;
+  // comparison, their hashes kept in the content cache unless --no-cache.
+  pictures::NoPictureHashStore noPictureStore;
+  std::optional<cache::PictureCache> pictureCache;
   std::optional<pictures::SimilarPictureStage> pictureStage;
   scan::ScanRequest request = options.request;
   if (options.similarPictures) {
-    pictureStage.emplace(*options.similarPictures, pictureStore);
+    pictures::PictureHashStore& store =
+        options.useCache ? static_cast<pictures::PictureHashStore&>(pictureCache.emplace(cache::ContentStore::DefaultPath()))
+                         : noPictureStore;
+    pictureStage.emplace(*options.similarPictures, store);
     request.contentStage = &*pictureStage;
   }
 
@@ -86,6 +91,10 @@ int main(int argc, char** argv) {
     request.cache = &contentCache.emplace(cache::ContentStore::DefaultPath());
   }
   const scan::ScanOutcome outcome = scanner.RunScan(request, progress, yielder, clock, stages);
+  if (pictureCache) {
+    pictureCache->Save();
+    for (const std::string& warning : pictureCache->TakeWarnings()) progress.OnWarning(warning);
+  }
   progress.Finish();
   if (!options.quiet) {
     progress.ReportUnreadable();

@@ -3,6 +3,7 @@
 // The program's own files in its data folder (a cache, say), looked at and
 // set aside by name. Nothing here follows a link in the last component.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/FsResult.h"
@@ -26,5 +27,15 @@ FsStatus CreatePrivateFile(const std::string& path);
 /// Renames `path` to "<path>.old" (or ".old2" up to ".old9" when those are
 /// taken), never replacing a file. The new path.
 FsResult<std::string> MoveAside(const std::string& path);
+
+}  // namespace veltrix::platform
+
+namespace veltrix::platform {
+
+/// The key of the file system holding the folder `folder` (a full path),
+/// whose device number is `device`: the same key the scan gives the
+/// folder's files (see platform/posix/VolumeKey.h). Never follows a link in
+/// its last component; "dev:..." when the folder can't be opened.
+std::string VolumeKeyOfFolder(const std::string& folder, std::uint64_t device);
 
 }  // namespace veltrix::platform

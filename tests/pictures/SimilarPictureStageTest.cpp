@@ -10,6 +10,7 @@
 #include <map>
 
 #include "PictureTestSupport.h"
+#include "cache/PictureCache.h"
 #include "scan/ScanTestSupport.h"
 #include "support/TempTree.h"
 
@@ -129,6 +130,24 @@ TEST_F(SimilarPictureStageTest, TheGroupsAreTheSameOnAnyNumberOfThreads) {
     ASSERT_EQ(many.matches.size(), one.matches.size());
     for (std::size_t i = 0; i < one.matches.size(); ++i) EXPECT_EQ(many.matches[i].distance, one.matches[i].distance);
   }
+}
+
+TEST_F(SimilarPictureStageTest, TheContentCacheKeepsTheFingerprintsBetweenScans) {
+  TempTree data;
+  cache::StoreLimits limits;
+  limits.settledNs = 0;  // the pictures were written a moment ago
+  Result first;
+  {
+    cache::PictureCache store(data.path("cache.db"), limits);
+    first = Run(2, store);
+    store.Save();
+    EXPECT_TRUE(store.TakeWarnings().empty());
+  }
+  cache::PictureCache store(data.path("cache.db"), limits);
+  const Result second = Run(2, store);
+  EXPECT_EQ(second.groups, first.groups);
+  EXPECT_EQ(second.counts.hashed, 0);
+  EXPECT_EQ(second.counts.fromStore, 9);
 }
 
 TEST_F(SimilarPictureStageTest, ARescanTakesEveryFingerprintFromTheStore) {

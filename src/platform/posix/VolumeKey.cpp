@@ -1,5 +1,10 @@
 #include "platform/posix/VolumeKey.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/DataFiles.h"
+
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
@@ -18,6 +23,17 @@ std::string VolumeKeyOf(int fd, std::uint64_t device) {
     if (id != 0) return fmt::format("fsid:{:016x}", id);
   }
   return fmt::format("dev:{}:{}", major(device), minor(device));
+}
+
+}  // namespace veltrix::platform
+
+namespace veltrix::platform {
+
+std::string VolumeKeyOfFolder(const std::string& folder, std::uint64_t device) {
+  const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  std::string key = VolumeKeyOf(fd, device);
+  if (fd >= 0) close(fd);
+  return key;
 }
 
 }  // namespace veltrix::platform
