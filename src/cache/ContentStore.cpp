@@ -52,6 +52,40 @@ bool ContentStore::Open() {
   }
 }
 
+void ContentStore::Match(const scan::FileTable& table, LoadedFolder& loaded, std::string_view blob) {
+  // The candidates and the entries both in name order, walked side by side:
+  // nothing of the row is kept but the digests of the files that match.
+  std::vector<std::pair<std::string_view, std::size_t>> names;
+  names.reserve(loaded.candidates.size());
+  for (std::size_t index : loaded.candidates) names.emplace_back(table.Path(index).name, index);
+  std::sort(names.begin(), names.end());
+  std::vector<std::size_t> matches;  // table indexes, beside their digests
+  std::vector<scan::ContentDigests> digests;
+  digests.reserve(names.size());
+  bool refreshDue = false;
+  std::size_t next = 0;
+  const bool whole = ForEachEntry(blob, [&](const FileEntry& entry) {
+    while (next < names.size() && names[next].first < entry.name) ++next;
+    if (next == names.size() || names[next].first != entry.name) return;
+    const std::size_t index = names[next++].second;
+    const platform::FileStamp stamp = table.Stamp(index);
+    if (entry.inode == stamp.id.inode && entry.size == stamp.size && entry.mtimeNs == stamp.mtimeNs &&
+        entry.ctimeNs == stamp.ctimeNs && !entry.digests.empty()) {
+      matches.push_back(index);
+      digests.push_back(entry.digests);
+      refreshDue = refreshDue || entry.seenDay + kRefreshDays <= today_;
+    }
+  });
+  if (!whole) return;  // a blob this program did not write is as good as no entries
+  for (std::size_t k = 0; k < matches.size(); ++k) {
+    const std::size_t index = matches[k];
+    slotOf_[index] = static_cast<std::uint32_t>(found_.size());
+    found_.push_back(digests[k]);
+    loaded.matched.push_back(index);
+  }
+  loaded.entryRefreshDue = refreshDue;
+}
+
 bool ContentStore::Load(const scan::FileTable& table, const std::vector<std::size_t>& candidates,
                         const std::function<std::string(std::uint32_t folder)>& volumeOf) {
   folders_.clear();
@@ -86,6 +120,7 @@ bool ContentStore::Load(const scan::FileTable& table, const std::vector<std::siz
   for (std::string_view root : roots) {
     if (ranges.empty() || !root.starts_with(ranges.back())) ranges.push_back(root);
   }
+  found_.reserve(candidates.size());
   try {
     Statement select(db_->get(), "SELECT path, volume, seen, entries FROM folders WHERE path >= ? AND path < ?");
     for (std::string_view root : ranges) {
@@ -100,27 +135,9 @@ bool ContentStore::Load(const scan::FileTable& table, const std::vector<std::siz
         LoadedFolder& loaded = folders_[at->second];
         loaded.seenDay = select.Int(2);
         loaded.volumeMatches = select.Bytes(1) == loaded.volume;
-        // A blob this program did not write is as good as no entries.
-        if (loaded.volumeMatches) {
-          loaded.blob = select.Bytes(3);
-          loaded.entries = UnpackEntries(loaded.blob).value_or(std::vector<FileEntry>{});
-        }
+        if (loaded.volumeMatches) Match(table, loaded, select.Bytes(3));
       }
       select.Reset();
-    }
-    found_.reserve(candidates.size());
-    for (auto& [folder, loaded] : folders_) {
-      for (std::size_t index : loaded.candidates) {
-        const FileEntry* entry = FindEntry(loaded.entries, table.Path(index).name);
-        const platform::FileStamp stamp = table.Stamp(index);
-        if (entry != nullptr && entry->inode == stamp.id.inode && entry->size == stamp.size &&
-            entry->mtimeNs == stamp.mtimeNs && entry->ctimeNs == stamp.ctimeNs && !entry->digests.empty()) {
-          slotOf_[index] = static_cast<std::uint32_t>(found_.size());
-          found_.push_back(entry->digests);
-          loaded.matched.push_back(index);
-          loaded.entryRefreshDue = loaded.entryRefreshDue || entry->seenDay + kRefreshDays <= today_;
-        }
-      }
     }
   } catch (const std::exception& error) {
     folders_.clear();
@@ -163,6 +180,7 @@ void ContentStore::Save(const scan::FileTable& table) {
                        "ON CONFLICT(path) DO UPDATE SET volume = excluded.volume, seen = excluded.seen, "
                        "files = excluded.files, entries = excluded.entries");
       Statement touch(db_->get(), "UPDATE folders SET seen = ? WHERE path = ?");
+      Statement current(db_->get(), "SELECT volume, entries FROM folders WHERE path = ?");
       for (auto& [folder, loaded] : folders_) {
         const auto records = byFolder.find(folder);
         const bool anyRecord = records != byFolder.end();
@@ -172,16 +190,22 @@ void ContentStore::Save(const scan::FileTable& table) {
           }
           continue;
         }
+        // The row as it is now (another scan may have written it since),
+        // when it is of this volume.
+        std::string blob;
+        current.Bind(1, loaded.path, true);
+        if (current.Step() && current.Bytes(0) == loaded.volume) blob = current.Bytes(1);
+        current.Reset();
+        std::vector<FileEntry> stored = UnpackEntries(blob).value_or(std::vector<FileEntry>{});
         for (std::size_t index : loaded.matched) {
-          if (FileEntry* entry = FindEntry(loaded.entries, table.Path(index).name)) {
+          if (FileEntry* entry = FindEntry(stored, table.Path(index).name)) {
             entry->seenDay = static_cast<std::uint32_t>(today);
           }
         }
         std::vector<FileEntry> entries;
-        for (FileEntry& entry : loaded.entries) {
-          if (entry.seenDay + limits_.keepDays >= today) entries.push_back(std::move(entry));
+        for (FileEntry& entry : stored) {
+          if (entry.seenDay + limits_.keepDays >= today) entries.push_back(entry);
         }
-        loaded.entries.clear();
         const auto entryFor = [&](std::string_view name) { return FindEntry(entries, name); };
         if (anyRecord) {
           std::vector<FileEntry> added;

@@ -74,14 +74,14 @@ class ContentStore final : public scan::ContentCache {
     std::string_view volume;   // one of volumes_
     std::int64_t seenDay = 0;  // of the row; -1 when there was none
     bool volumeMatches = false;
-    std::string blob;               // the row's entries, which `entries` view
-    std::vector<FileEntry> entries;
     std::vector<std::size_t> candidates;  // table indexes about to be compared
     std::vector<std::size_t> matched;     // those whose entries were valid
     bool entryRefreshDue = false;         // a valid entry's day is due to be rewritten
   };
 
   bool Open();
+  /// Takes the valid digests of the folder's candidates from its row's entries.
+  void Match(const scan::FileTable& table, LoadedFolder& loaded, std::string_view blob);
   void Warn(std::string text);
 
   std::string path_;

@@ -1,6 +1,7 @@
 #include "cache/FolderEntries.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -97,24 +98,26 @@ std::string PackEntries(const std::vector<FileEntry>& entries) {
   return out;
 }
 
-std::optional<std::vector<FileEntry>> UnpackEntries(std::string_view blob) {
+bool ForEachEntry(std::string_view blob, const std::function<void(const FileEntry&)>& visit) {
   Reader in(blob);
   std::uint8_t format = 0;
-  if (!in.Get(format) || format != kFormat) return std::nullopt;
-  std::vector<FileEntry> entries;
+  if (!in.Get(format) || format != kFormat) return false;
+  FileEntry entry;
+  std::string_view previous;
+  bool first = true;
   while (!in.done()) {
-    FileEntry& entry = entries.emplace_back();
+    entry = {};
     std::uint16_t length = 0;
     std::uint8_t present = 0;
     if (!in.Get(length) || !in.GetText(length, entry.name) || !in.Get(entry.inode) || !in.Get(entry.size) ||
         !in.Get(entry.mtimeNs) || !in.Get(entry.ctimeNs) || !in.Get(entry.seenDay) || !in.Get(present) ||
         (present & ~(kHead | kTail | kWhole | kPicture)) != 0) {
-      return std::nullopt;
+      return false;
     }
     if (((present & kHead) && !in.GetDigest(entry.digests.head)) ||
         ((present & kTail) && !in.GetDigest(entry.digests.tail)) ||
         ((present & kWhole) && !in.GetDigest(entry.digests.whole))) {
-      return std::nullopt;
+      return false;
     }
     if (present & kPicture) {
       PictureEntry& picture = entry.picture.emplace();
@@ -122,13 +125,22 @@ std::optional<std::vector<FileEntry>> UnpackEntries(std::string_view blob) {
       std::uint32_t height = 0;
       if (!in.Get(picture.version) || !in.Get(picture.status) || !in.Get(picture.hash) || !in.Get(width) ||
           !in.Get(height)) {
-        return std::nullopt;
+        return false;
       }
       picture.width = static_cast<std::int32_t>(width);
       picture.height = static_cast<std::int32_t>(height);
     }
-    if (entries.size() >= 2 && !(entries[entries.size() - 2].name < entry.name)) return std::nullopt;
+    if (!first && !(previous < entry.name)) return false;
+    previous = entry.name;
+    first = false;
+    visit(entry);
   }
+  return true;
+}
+
+std::optional<std::vector<FileEntry>> UnpackEntries(std::string_view blob) {
+  std::vector<FileEntry> entries;
+  if (!ForEachEntry(blob, [&](const FileEntry& entry) { entries.push_back(entry); })) return std::nullopt;
   return entries;
 }
 

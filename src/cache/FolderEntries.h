@@ -12,6 +12,7 @@
 //   width, i32 height.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,11 @@ struct FileEntry {
 
 /// The entries, sorted by name, as one blob.
 std::string PackEntries(const std::vector<FileEntry>& entries);
+
+/// Calls `visit` with each entry of a blob in name order, its name a view
+/// into `blob`, without keeping them; false (perhaps after some calls) when
+/// the blob is not one PackEntries wrote.
+bool ForEachEntry(std::string_view blob, const std::function<void(const FileEntry&)>& visit);
 
 /// The entries of a blob, sorted by name, their names views into `blob`;
 /// nullopt when it is not one PackEntries wrote (cut short, of another
