@@ -2,7 +2,7 @@
 
 #include <xxhash.h>
 
-#include "platform/posix/ComparedFile.h"
+#include "platform/ComparedFile.h"
 #include "scan/CandidateFiles.h"
 
 #include <algorithm>
@@ -57,12 +57,13 @@ class InputFile : public platform::ComparedFile {
 
   bool Open(CandidateFiles& files, const FilePath& path, std::size_t member, ByteCount expectedSize,
             SizeCheck check) {
-    static_cast<platform::ComparedFile&>(*this) =
-        platform::ComparedFile(files.OpenFile(path, platform::ComparedFile::kOpenFlags));
-    if (!IsOpen()) {
-      if (errno != ENOENT && member != kNoMember) files.NoteFailure(member, errno);
+    platform::FsResult<platform::ComparedFile> opened = files.OpenFile(path);
+    if (!opened) {
+      const int error = opened.error().code;
+      if (error != ENOENT && member != kNoMember) files.NoteFailure(member, error);
       return false;
     }
+    static_cast<platform::ComparedFile&>(*this) = std::move(opened.value());
     if (check == SizeCheck::AtOpen && !IsRegularOfSize(expectedSize)) {
       Close();
       return false;

@@ -3,7 +3,7 @@
 // Sorting the collected files by size and turning every set of identical
 // files into a numbered duplicate group.
 
-#include "platform/posix/FolderHandleCache.h"
+#include "platform/FolderHandleCache.h"
 #include "scan/ContentCache.h"
 #include "scan/ScanPacer.h"
 #include "scan/ScanTables.h"
