@@ -369,7 +369,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   if (category == nullptr) return fail("unknown format category '" + format + "' (use " + FormatNames() + " or 0-9)");
   options.request.formatCategory = category->index;
 
-  static const std::map<std::string, int> kAccuracies{{"low", scan::kAccuracyLow},
+  static const std::map<std::string, scan::Accuracy> kAccuracies{{"low", scan::kAccuracyLow},
                                                       {"moderate", scan::kAccuracyModerate},
                                                       {"high", scan::kAccuracyHigh},
                                                       {"exact", scan::kAccuracyExact}};

@@ -6,16 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
+#include "scan/Accuracy.h"
 #include "scan/GroupMatch.h"
 
 namespace veltrix::results {
 
 /// "exact", "low", "moderate" or "high"; "" for any other sample count.
-std::string_view AccuracyName(int accuracy);
+std::string_view AccuracyName(scan::Accuracy accuracy);
 
 /// "Match: every byte compared" at Exact, or "Match: same 128-bit digest
 /// (cache)" for a group the content cache settled; "Match: sampled at N
 /// positions (Low)" (or Moderate, High) for a sampled list; "" when unknown.
-std::string MatchLine(int accuracy, scan::GroupMatch match = scan::GroupMatch::Bytes);
+std::string MatchLine(std::optional<scan::Accuracy> accuracy, scan::GroupMatch match = scan::GroupMatch::Bytes);
 
 }  // namespace veltrix::results

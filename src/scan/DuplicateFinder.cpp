@@ -71,7 +71,7 @@ class RunComparer {
     if (size == 0) {
       result.classes = EmptyFiles(run);
     } else if (setup_.accuracy != kAccuracyExact) {
-      result.classes = SampleMatchClasses(folders_, paths_, size, setup_.accuracy, keepGoing);
+      result.classes = SampleMatchClasses(folders_, paths_, size, setup_.accuracy.samples(), keepGoing);
     } else if (setup_.cache != nullptr) {
       CompareWithCache(run, keepGoing, result);
     } else {
