@@ -73,7 +73,7 @@ bool WantListedFile(const WalkSetup& setup, const ListedFile& file, std::string_
     ++leftOut.smallerFiles;
     return false;
   }
-  if (filters.maxSize >= 0 && size > filters.maxSize) {
+  if (filters.maxSize && size > *filters.maxSize) {
     ++leftOut.largerFiles;
     return false;
   }

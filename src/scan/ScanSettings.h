@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,7 @@ struct ScanSettings {
 
 /// Filters only the command line offers; each one left unset leaves nothing out.
 struct FileFilters {
-  std::int64_t maxSize = -1;               // files larger than this many bytes are left out; -1: none
+  std::optional<std::int64_t> maxSize;     // files larger than this many bytes are left out; nullopt: none
   std::vector<std::string> names;          // fnmatch patterns a file name must match one of; empty: any name
   std::vector<std::string> excludeNames;   // fnmatch patterns whose matching file names are left out
   bool oneFileSystem = false;              // sub-folders on another file system than their search folder are not walked
