@@ -12,6 +12,18 @@
 
 namespace veltrix::platform {
 
+/// A place in a file, in bytes from its start: where a read begins. A type
+/// of its own, so a read's place and its length (a std::size_t) can't trade
+/// places unnoticed.
+class FileOffset {
+ public:
+  constexpr explicit FileOffset(std::uint64_t bytes) : bytes_(bytes) {}
+  constexpr std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  std::uint64_t bytes_;
+};
+
 class ComparedFile {
  public:
   ComparedFile() = default;
@@ -26,12 +38,12 @@ class ComparedFile {
   bool IsRegularOfSize(std::int64_t size) const;
 
   /// Reads exactly `length` bytes at `offset`; false on error or end of file.
-  bool ReadAt(std::uint64_t offset, char* buffer, std::size_t length) const;
+  bool ReadAt(FileOffset offset, char* buffer, std::size_t length) const;
 
   /// Reads the last `length` bytes of the file, which must end there: each
   /// read asks for one byte more, so a file that grew is noticed. `buffer`
   /// has room for length + 1 bytes.
-  bool ReadLastAt(std::uint64_t offset, char* buffer, std::size_t length) const;
+  bool ReadLastAt(FileOffset offset, char* buffer, std::size_t length) const;
 
   enum class Cached { Read, NotCached };
   /// Reads like ReadAt (or ReadLastAt when `last`), but only from the page
@@ -39,10 +51,10 @@ class ComparedFile {
   /// the kernel can't say), and the caller reads it the usual way later.
   /// A file that grew by whole pages not yet cached is taken as not grown;
   /// the file's times tell any later action that it changed.
-  Cached ReadCachedAt(std::uint64_t offset, char* buffer, std::size_t length, bool last) const;
+  Cached ReadCachedAt(FileOffset offset, char* buffer, std::size_t length, bool last) const;
 
-  /// Asks the kernel to start reading this part from the disk.
-  void Prefetch(std::uint64_t offset, std::uint64_t length) const;
+  /// Asks the kernel to start reading `length` bytes from `offset` from the disk.
+  void Prefetch(FileOffset offset, std::uint64_t length) const;
 
  private:
   FileDescriptor fd_;

@@ -16,6 +16,8 @@
 namespace veltrix::scan {
 namespace {
 
+using platform::FileOffset;
+
 constexpr std::size_t kMaxOpenAtOnce = 64;     // files read side by side
 constexpr std::size_t kFirstBlock = 4096;      // most different files differ early
 constexpr std::size_t kMaxBlock = 256 << 10;
@@ -232,8 +234,8 @@ class ExactComparer {
     const std::size_t head = static_cast<std::size_t>(std::min<ByteCount>(size_, kEdgeBytes));
     const std::size_t tail = static_cast<std::size_t>(std::min<ByteCount>(size_, kEdgeBytes));
     std::string buffer(head + tail, '\0');
-    if (!file.ReadAt(0, buffer.data(), head)) return false;
-    if (!file.ReadAt(size_ - static_cast<ByteCount>(tail), buffer.data() + head, tail)) return false;
+    if (!file.ReadAt(FileOffset(0), buffer.data(), head)) return false;
+    if (!file.ReadAt(FileOffset(size_ - static_cast<ByteCount>(tail)), buffer.data() + head, tail)) return false;
     const XXH128_hash_t edges[2] = {XXH3_128bits(buffer.data(), head),
                                     XXH3_128bits(buffer.data() + head, tail)};
     if (capture_ != nullptr) {
@@ -253,7 +255,7 @@ class ExactComparer {
     buffer_.resize(kHashBlock);
     for (ByteCount offset = 0; offset < size_;) {
       const auto length = static_cast<std::size_t>(std::min<ByteCount>(kHashBlock, size_ - offset));
-      if (!file.ReadAt(offset, buffer_.data(), length)) return false;
+      if (!file.ReadAt(FileOffset(offset), buffer_.data(), length)) return false;
       XXH3_128bits_update(state.get(), buffer_.data(), length);
       offset += static_cast<ByteCount>(length);
       if (!keepGoing_()) return false;
@@ -298,7 +300,7 @@ class ExactComparer {
           InputFile file;
           if (!file.Open(folders_, paths_[index], index, size_, SizeCheck::ByReading)) return false;
           char* content = storage.get() + slot++ * (length + 1);
-          if (!file.ReadLastAt(0, content, length)) return false;
+          if (!file.ReadLastAt(FileOffset(0), content, length)) return false;
           hash = XXH3_128bits(content, length);
           contents[index] = content;
           if (capture_ != nullptr) CaptureWhole(index, content, length, hash);
@@ -381,11 +383,12 @@ class ExactComparer {
     const bool firstIsLast = tailStart + static_cast<ByteCount>(firstLength) == size_;
     for (Reader& reader : readers) {
       reader.Reserve(firstLength);
-      reader.firstRead = reader.file.ReadCachedAt(tailStart, reader.block, firstLength, firstIsLast) ==
-                         platform::ComparedFile::Cached::Read;
+      reader.firstRead =
+          reader.file.ReadCachedAt(FileOffset(tailStart), reader.block, firstLength, firstIsLast) ==
+          platform::ComparedFile::Cached::Read;
       if (!reader.firstRead) {
-        reader.file.Prefetch(0, std::min<ByteCount>(size_, kPrefetchBytes));
-        if (tailStart > kPrefetchBytes) reader.file.Prefetch(tailStart, kFirstBlock);
+        reader.file.Prefetch(FileOffset(0), std::min<ByteCount>(size_, kPrefetchBytes));
+        if (tailStart > kPrefetchBytes) reader.file.Prefetch(FileOffset(tailStart), kFirstBlock);
       }
     }
     std::vector<std::vector<Reader*>> groups(1);
@@ -415,8 +418,8 @@ class ExactComparer {
           if (!alreadyRead) reader->Reserve(length);
           char* block = reader->block;
           if (alreadyRead ||
-              (last ? reader->file.ReadLastAt(offset, block, length)
-                    : reader->file.ReadAt(offset, block, length))) {
+              (last ? reader->file.ReadLastAt(FileOffset(offset), block, length)
+                    : reader->file.ReadAt(FileOffset(offset), block, length))) {
             if (reader->whole) Capture(*reader, block, length, first);
             live.push_back(reader);
           } else {
@@ -477,8 +480,8 @@ class ExactComparer {
       for (ByteCount offset = readUpTo; ok && offset < size_;) {
         const auto length = static_cast<std::size_t>(std::min<ByteCount>(kHashBlock, size_ - offset));
         const bool last = offset + static_cast<ByteCount>(length) == size_;
-        ok = last ? reader.file.ReadLastAt(offset, buffer_.data(), length)
-                  : reader.file.ReadAt(offset, buffer_.data(), length);
+        ok = last ? reader.file.ReadLastAt(FileOffset(offset), buffer_.data(), length)
+                  : reader.file.ReadAt(FileOffset(offset), buffer_.data(), length);
         if (ok) XXH3_128bits_update(reader.whole.get(), buffer_.data(), length);
         offset += static_cast<ByteCount>(length);
       }
@@ -516,7 +519,7 @@ bool ReadSampleSignature(CandidateFiles& folders, const FilePath& path, ByteCoun
   if (!file.Open(folders, path, member, size, SizeCheck::ByReading)) return false;
   if (size < samples) {
     signature.resize(static_cast<std::size_t>(size) + 1);
-    const bool ok = file.ReadLastAt(0, signature.data(), static_cast<std::size_t>(size));
+    const bool ok = file.ReadLastAt(FileOffset(0), signature.data(), static_cast<std::size_t>(size));
     signature.resize(static_cast<std::size_t>(size));
     return ok;
   }
@@ -532,10 +535,10 @@ bool ReadSampleSignature(CandidateFiles& folders, const FilePath& path, ByteCoun
   ByteCount windowStart = 0;
   ByteCount windowEnd = 0;
   if (dense && size <= static_cast<ByteCount>(kSampleWindow)) {
-    if (!file.ReadLastAt(0, window.get(), static_cast<std::size_t>(size))) return false;
+    if (!file.ReadLastAt(FileOffset(0), window.get(), static_cast<std::size_t>(size))) return false;
     windowEnd = size;
     std::copy_n(window.get(), samples, head);
-  } else if (!file.ReadAt(0, head, static_cast<std::size_t>(samples))) {
+  } else if (!file.ReadAt(FileOffset(0), head, static_cast<std::size_t>(samples))) {
     return false;
   }
   bool ok = true;
@@ -550,7 +553,8 @@ bool ReadSampleSignature(CandidateFiles& folders, const FilePath& path, ByteCoun
         return;
       }
       char* at = spread + next++;
-      ok = offset == size - 1 ? file.ReadLastAt(offset, at, 1) : file.ReadAt(offset, at, 1);
+      ok = offset == size - 1 ? file.ReadLastAt(FileOffset(offset), at, 1)
+                              : file.ReadAt(FileOffset(offset), at, 1);
       return;
     }
     if (offset < windowStart || offset >= windowEnd) {
@@ -561,8 +565,8 @@ bool ReadSampleSignature(CandidateFiles& folders, const FilePath& path, ByteCoun
       const auto length = static_cast<std::size_t>(
           std::min<ByteCount>(static_cast<ByteCount>(kSampleWindow), size - offset));
       const bool toEnd = offset + static_cast<ByteCount>(length) == size;
-      if (!(toEnd ? file.ReadLastAt(offset, window.get(), length)
-                  : file.ReadAt(offset, window.get(), length))) {
+      if (!(toEnd ? file.ReadLastAt(FileOffset(offset), window.get(), length)
+                  : file.ReadAt(FileOffset(offset), window.get(), length))) {
         ok = false;
         return;
       }
@@ -656,7 +660,7 @@ std::optional<Digest128> ReadDigest(CandidateFiles& folders, const FilePath& pat
   buffer.resize(kHashBlock);
   for (ByteCount offset = start; offset < end;) {
     const auto length = static_cast<std::size_t>(std::min<ByteCount>(kHashBlock, end - offset));
-    if (!file.ReadAt(offset, buffer.data(), length)) return std::nullopt;
+    if (!file.ReadAt(FileOffset(offset), buffer.data(), length)) return std::nullopt;
     XXH3_128bits_update(state.get(), buffer.data(), length);
     offset += static_cast<ByteCount>(length);
     if (!keepGoing()) return std::nullopt;

@@ -52,7 +52,7 @@ class ChainTree final : public FolderTree {
 bool Holds(const FsResult<ComparedFile>& opened, const std::string& content) {
   if (!opened) return false;
   std::string text(content.size() + 1, '\0');
-  return opened->ReadLastAt(0, text.data(), content.size()) && text.compare(0, content.size(), content) == 0;
+  return opened->ReadLastAt(FileOffset(0), text.data(), content.size()) && text.compare(0, content.size(), content) == 0;
 }
 
 /// The error an open failed with; 0 when it worked.

@@ -14,7 +14,8 @@ bool ComparedFile::IsRegularOfSize(std::int64_t size) const {
   return ::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size;
 }
 
-bool ComparedFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t length) const {
+bool ComparedFile::ReadAt(FileOffset at, char* buffer, std::size_t length) const {
+  std::uint64_t offset = at.bytes();
   while (length > 0) {
     const ssize_t got = ::pread(fd_.get(), buffer, length, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
@@ -26,7 +27,8 @@ bool ComparedFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t length
   return true;
 }
 
-bool ComparedFile::ReadLastAt(std::uint64_t offset, char* buffer, std::size_t length) const {
+bool ComparedFile::ReadLastAt(FileOffset at, char* buffer, std::size_t length) const {
+  std::uint64_t offset = at.bytes();
   for (;;) {
     const ssize_t got = ::pread(fd_.get(), buffer, length + 1, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
@@ -41,15 +43,17 @@ bool ComparedFile::ReadLastAt(std::uint64_t offset, char* buffer, std::size_t le
   }
 }
 
-ComparedFile::Cached ComparedFile::ReadCachedAt(std::uint64_t offset, char* buffer, std::size_t length,
+ComparedFile::Cached ComparedFile::ReadCachedAt(FileOffset offset, char* buffer, std::size_t length,
                                                 bool last) const {
   iovec io{buffer, last ? length + 1 : length};
-  const ssize_t got = ::preadv2(fd_.get(), &io, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+  const ssize_t got = ::preadv2(fd_.get(), &io, 1, static_cast<off_t>(offset.bytes()), RWF_NOWAIT);
   return got >= 0 && static_cast<std::size_t>(got) == length ? Cached::Read : Cached::NotCached;
 }
 
-void ComparedFile::Prefetch(std::uint64_t offset, std::uint64_t length) const {
-  if (fd_.valid()) ::posix_fadvise(fd_.get(), static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
+void ComparedFile::Prefetch(FileOffset offset, std::uint64_t length) const {
+  if (fd_.valid()) {
+    ::posix_fadvise(fd_.get(), static_cast<off_t>(offset.bytes()), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
+  }
 }
 
 }  // namespace veltrix::platform
