@@ -32,14 +32,6 @@ declare -A rank=(
 # so the list never outlives what it excuses.
 exceptions=(
   # file -> included module: reason
-  "src/scan/ContentCheck.cpp -> platform/posix: the scan's recheck still uses the posix scanned-file access (the scan's OS calls are being moved)"
-  "src/scan/ContentComparison.cpp -> platform/posix: the scan's reading still goes through posix helpers (the scan's OS calls are being moved)"
-  "src/scan/DuplicateFinder.cpp -> platform/posix: the scan's reading still goes through posix helpers (the scan's OS calls are being moved)"
-  "src/scan/CandidateFiles.cpp -> platform/posix: the comparing threads' files come from the posix cache of folder handles and reader (to go behind a platform interface)"
-  "src/scan/CandidateFiles.h -> platform/posix: the comparing threads' files come from the posix cache of folder handles and reader (to go behind a platform interface)"
-  "src/scan/DuplicateFinder.h -> platform/posix: the scan holds the posix cache of folder handles it shares (to go behind a platform interface)"
-  "src/scan/FolderWalk.h -> platform/posix: the walk fills the posix cache of folder handles (to go behind a platform interface)"
-  "src/scan/FolderWalk.cpp -> platform/posix: the scan's listing still goes through posix helpers (the scan's OS calls are being moved)"
 )
 
 # The module a path below src/ belongs to: "scan", "results/qt", "platform/posix".

@@ -27,7 +27,7 @@ inline constexpr const char* kSchema = R"sql(
   CREATE TABLE folders(
     id INTEGER PRIMARY KEY,
     path BLOB NOT NULL UNIQUE,  -- the folder's path bytes, ending in "/"
-    volume TEXT NOT NULL,       -- the file system's key (see platform/posix/VolumeKey.h)
+    volume TEXT NOT NULL,       -- the file system's key (see platform/VolumeKey.h)
     seen INTEGER NOT NULL,      -- the day a scan last looked at it (days since 1970)
     files INTEGER NOT NULL,     -- entries in `entries`
     entries BLOB NOT NULL       -- the files' entries, packed (cache/FolderEntries.h)

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <optional>
 
 #include <cctype>
 #include <charconv>
@@ -385,7 +386,7 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   if (category == nullptr) return fail("unknown format category '" + format + "' (use " + FormatNames() + " or 0-9)");
   options.request.formatCategory = category->index;
 
-  static const std::map<std::string, int> kAccuracies{{"low", scan::kAccuracyLow},
+  static const std::map<std::string, scan::Accuracy> kAccuracies{{"low", scan::kAccuracyLow},
                                                       {"moderate", scan::kAccuracyModerate},
                                                       {"high", scan::kAccuracyHigh},
                                                       {"exact", scan::kAccuracyExact}};
@@ -397,14 +398,19 @@ ParseResult ParseCommandLine(int argc, char** argv) {
     return fail("--max-results must be between 0 and " + std::to_string(std::numeric_limits<int>::max()));
   }
   settings.maxResults = static_cast<int>(maxResults);
-  for (const auto& [option, text, size] : {std::tuple{minSizeOption, &minSize, &settings.minSize},
-                                           std::tuple{maxSizeOption, &maxSize, &filters.maxSize}}) {
-    if (option->count() == 0) continue;
-    const std::optional<std::int64_t> bytes = ParseSizeArgument(*text);
-    if (!bytes) return fail(OptionName(*option) + ": not a size: '" + *text + "' (bytes, or a number with K, M, G or T)");
-    *size = *bytes;
-  }
-  if (filters.maxSize >= 0 && filters.maxSize < settings.minSize) {
+  // A size option given: its bytes, or the refusal (nullopt when not given).
+  std::optional<std::string> refusal;
+  const auto sizeOf = [&](const CLI::Option& option, const std::string& text) -> std::optional<std::int64_t> {
+    if (option.count() == 0) return std::nullopt;
+    const std::optional<std::int64_t> bytes = ParseSizeArgument(text);
+    if (!bytes && !refusal) refusal = OptionName(option) + ": not a size: '" + text + "' (bytes, or a number with K, M, G or T)";
+    return bytes;
+  };
+  if (const auto bytes = sizeOf(*minSizeOption, minSize)) settings.minSize = *bytes;
+  if (refusal) return fail(*refusal);
+  filters.maxSize = sizeOf(*maxSizeOption, maxSize);
+  if (refusal) return fail(*refusal);
+  if (filters.maxSize && *filters.maxSize < settings.minSize) {
     return fail("--max-size is smaller than --min-size: no file would be searched");
   }
 

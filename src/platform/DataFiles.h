@@ -34,7 +34,7 @@ namespace veltrix::platform {
 
 /// The key of the file system holding the folder `folder` (a full path),
 /// whose device number is `device`: the same key the scan gives the
-/// folder's files (see platform/posix/VolumeKey.h). Never follows a link in
+/// folder's files (see platform/VolumeKey.h). Never follows a link in
 /// its last component; "dev:..." when the folder can't be opened.
 std::string VolumeKeyOfFolder(const std::string& folder, std::uint64_t device);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// A scanned file opened again to show it (the preview): reached through its
-// search folder and its folders' handles, never through a link, and only
-// while it is the file the scan saw. Implemented in src/platform/posix.
+// A scanned file reached again, to show it (the preview) or to make sure it
+// is still what the scan saw: through its search folder and its folders'
+// handles, never through a link. Implemented in src/platform/posix.
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileRecord.h"
@@ -15,5 +15,9 @@ namespace veltrix::platform {
 /// scan's identity; with `requireUnchanged`, its size and times must match
 /// too.
 FsResult<FileDescriptor> OpenScannedForReading(const ScannedFile& file, bool requireUnchanged);
+
+/// Reaches the file and compares it with the scan's record: Unchanged,
+/// Changed or Gone.
+FileState CheckScanned(const ScannedFile& file);
 
 }  // namespace veltrix::platform

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <iterator>
 #include <type_traits>
 
@@ -444,7 +445,7 @@ void ForEachGroupRows(const scan::DuplicateTable& table,
     PrepareSortKeys(entries);
     rows.resize(entries.size());
     std::string sizeText;
-    paths::ByteCount formattedSize = -1;
+    std::optional<paths::ByteCount> formattedSize;
     for (std::size_t k = 0; k < entries.size(); ++k) {
       const scan::DuplicateEntry& duplicate = table[entries[k].tableIndex];
       if (duplicate.size != formattedSize) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <exception>
 #include <utility>
 
@@ -35,7 +36,7 @@ class BuildProgress {
 
  private:
   Step3Surface& surface_;
-  long lastShown_ = -1;
+  long lastShown_ = -1;  // no position shown yet
 };
 
 /// The length of GetFolderPart(path), without building the text.
@@ -104,7 +105,7 @@ BuildOutcome LoadResultGrid(const std::vector<SortEntry>& entries,
   try {
     rows.reserve(entries.size());
     // Members of a group share their size, so its text is formatted once per run.
-    paths::ByteCount formattedSize = -1;
+    std::optional<paths::ByteCount> formattedSize;
     std::string sizeText;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       progress.Set(kHalfway / n * static_cast<double>(i + 1) + kHalfway);

@@ -6,28 +6,26 @@
 
 namespace veltrix::results {
 
-std::string_view AccuracyName(int accuracy) {
-  switch (accuracy) {
-    case scan::kAccuracyExact: return "exact";
-    case scan::kAccuracyLow: return "low";
-    case scan::kAccuracyModerate: return "moderate";
-    case scan::kAccuracyHigh: return "high";
-    default: return {};
-  }
+std::string_view AccuracyName(scan::Accuracy accuracy) {
+  if (accuracy == scan::kAccuracyExact) return "exact";
+  if (accuracy == scan::kAccuracyLow) return "low";
+  if (accuracy == scan::kAccuracyModerate) return "moderate";
+  if (accuracy == scan::kAccuracyHigh) return "high";
+  return {};
 }
 
-std::string MatchLine(int accuracy, scan::GroupMatch match, int pictureDistance) {
+std::string MatchLine(std::optional<scan::Accuracy> accuracy, scan::GroupMatch match, int pictureDistance) {
   if (match == scan::GroupMatch::SimilarPicture) {
     return fmt::format("Match: similar picture ({} of 64 bits differ)", pictureDistance);
   }
-  if (accuracy == scan::kAccuracyExact && match == scan::GroupMatch::Digest) {
-    return "Match: same 128-bit digest (cache)";
+  if (!accuracy) return {};
+  if (accuracy->exact()) {
+    return match == scan::GroupMatch::Digest ? "Match: same 128-bit digest (cache)" : "Match: every byte compared";
   }
-  if (accuracy == scan::kAccuracyExact) return "Match: every byte compared";
-  std::string name(AccuracyName(accuracy));
+  std::string name(AccuracyName(*accuracy));
   if (name.empty()) return {};
   name.front() = static_cast<char>(name.front() - 'a' + 'A');
-  return fmt::format("Match: sampled at {} positions ({})", accuracy, name);
+  return fmt::format("Match: sampled at {} positions ({})", accuracy->samples(), name);
 }
 
 }  // namespace veltrix::results

@@ -13,6 +13,7 @@
 
 #include "paths/Formatters.h"
 #include "platform/FileRecord.h"
+#include "scan/Accuracy.h"
 #include "scan/GroupMatch.h"
 
 namespace veltrix::results {
@@ -109,14 +110,14 @@ class ResultList {
 
   void SetListener(ResultListListener* listener) { listener_ = listener; }
 
-  /// How the scan behind these rows matched its files: a sample count, or
-  /// kAccuracyExact (0). Unknown (-1) counts as sampled.
-  int matchAccuracy() const { return matchAccuracy_; }
-  void SetMatchAccuracy(int accuracy) { matchAccuracy_ = accuracy; }
+  /// How the scan behind these rows matched its files; nullopt when unknown,
+  /// which counts as sampled.
+  std::optional<scan::Accuracy> matchAccuracy() const { return matchAccuracy_; }
+  void SetMatchAccuracy(std::optional<scan::Accuracy> accuracy) { matchAccuracy_ = accuracy; }
 
  private:
   std::vector<ResultRow> rows_;
-  int matchAccuracy_ = -1;
+  std::optional<scan::Accuracy> matchAccuracy_;
   std::optional<std::size_t> focused_;
   ResultListListener* listener_ = nullptr;
 };

@@ -2,38 +2,38 @@
 
 #include <cerrno>
 
-#include "platform/posix/FolderHandle.h"
-#include "platform/posix/VolumeKey.h"
+#include "platform/VolumeKey.h"
 
 namespace veltrix::scan {
+namespace {
 
-int CandidateFiles::OpenFile(const FilePath& path, int flags) {
-  if (path.folderIndex == FileTable::kNoFolder) {
-    errno = EINVAL;
-    return -1;
-  }
-  int fd = folders_.OpenFile(tree_, path.folderIndex, path.name, flags, path.identity);
-  if (fd < 0 && (errno == EMFILE || errno == ENFILE) && folders_.size() > 0) {
+platform::FsError NotInTable(const FilePath& path) {
+  return platform::FsError::System(EINVAL, "opening", std::string(path.name));
+}
+
+}  // namespace
+
+platform::FsResult<platform::ComparedFile> CandidateFiles::OpenFile(const FilePath& path) {
+  if (path.folderIndex == FileTable::kNoFolder) return NotInTable(path);
+  auto file = folders_.OpenForComparing(tree_, path.folderIndex, path.name, path.identity);
+  if (!file && (file.error().code == EMFILE || file.error().code == ENFILE) && folders_.size() > 0) {
     folders_.CloseHalf();
-    fd = folders_.OpenFile(tree_, path.folderIndex, path.name, flags, path.identity);
+    file = folders_.OpenForComparing(tree_, path.folderIndex, path.name, path.identity);
   }
-  if (fd >= 0) opened_.insert(path.name.data());
-  return fd;
+  if (file) opened_.insert(path.name.data());
+  return file;
 }
 
 std::string CandidateFiles::VolumeOf(std::uint32_t folder) {
-  const platform::FolderHandleCache::Held held = folders_.Folder(tree_, folder);
-  return platform::VolumeKeyOf(held != nullptr ? held->fd() : -1, tree_.Place(folder).identity.device);
+  const auto held = folders_.Folder(tree_, folder);
+  return held ? platform::VolumeKeyOf(**held) : platform::VolumeKeyOfDevice(tree_.Place(folder).identity.device);
 }
 
-std::optional<struct stat> CandidateFiles::StatFile(const FilePath& path) {
-  if (path.folderIndex == FileTable::kNoFolder) {
-    errno = EINVAL;
-    return std::nullopt;
-  }
-  const platform::FolderHandleCache::Held folder = folders_.Folder(tree_, path.folderIndex);
-  if (folder == nullptr) return std::nullopt;
-  return platform::StatAt(folder->fd(), path.name);
+platform::FsResult<platform::EntryStamp> CandidateFiles::StampFile(const FilePath& path) {
+  if (path.folderIndex == FileTable::kNoFolder) return NotInTable(path);
+  const auto folder = folders_.Folder(tree_, path.folderIndex);
+  if (!folder) return folder.error();
+  return platform::StampAt(**folder, path.name);
 }
 
 }  // namespace veltrix::scan

@@ -2,19 +2,19 @@
 
 // The collected files as one comparing thread opens them: through the scan's
 // folder-handle cache, which all threads share, each held to what the walk
-// saw (see platform/posix/FolderHandleCache.h). Files that could not be
-// opened are noted for the scan to report.
-
-#include <sys/stat.h>
+// saw (see platform/FolderHandleCache.h). Files that could not be opened are
+// noted for the scan to report.
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "platform/posix/FolderHandleCache.h"
+#include "platform/ComparedFile.h"
+#include "platform/FolderHandle.h"
+#include "platform/FolderHandleCache.h"
+#include "platform/FsResult.h"
 #include "scan/ScanTables.h"
 
 namespace veltrix::scan {
@@ -39,16 +39,15 @@ class CandidateFiles {
   CandidateFiles(const CandidateFiles&) = delete;
   CandidateFiles& operator=(const CandidateFiles&) = delete;
 
-  /// Opens a file of the table with `flags` (for open(2)), never following a
-  /// link. When the process is out of file descriptors, half the cached
-  /// folders are closed and the open is tried again. -1 with errno set.
-  int OpenFile(const FilePath& path, int flags);
+  /// Opens a file of the table for comparing, never following a link. When
+  /// the process is out of file descriptors, half the cached folders are
+  /// closed and the open is tried again.
+  platform::FsResult<platform::ComparedFile> OpenFile(const FilePath& path);
 
-  /// The status of a file of the table, not following a link; nullopt with
-  /// errno set when it can't be had.
-  std::optional<struct stat> StatFile(const FilePath& path);
+  /// The stamp of a file of the table now, not following a link.
+  platform::FsResult<platform::EntryStamp> StampFile(const FilePath& path);
 
-  /// The key of the volume holding `folder` (see platform/posix/VolumeKey.h).
+  /// The key of the volume holding `folder` (see platform/VolumeKey.h).
   std::string VolumeOf(std::uint32_t folder);
 
   /// How many files of the table were opened since the last call (each
@@ -60,7 +59,7 @@ class CandidateFiles {
   }
 
   /// Notes that a file could not be opened (its place among the paths being
-  /// compared, and errno), for the scan to report.
+  /// compared, and the system's error), for the scan to report.
   void NoteFailure(std::size_t member, int error) { failures_.emplace_back(member, error); }
   /// The failures noted since the last call.
   std::vector<std::pair<std::size_t, int>> TakeFailures() { return std::exchange(failures_, {}); }

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/posix/ScannedFileAccess.h"
-#include "platform/posix/FolderHandleCache.h"
+#include "platform/FolderHandleCache.h"
+#include "platform/ScannedFiles.h"
 #include "scan/CandidateFiles.h"
 #include "scan/ScanTables.h"
 

@@ -2,7 +2,7 @@
 
 #include <xxhash.h>
 
-#include "platform/posix/ComparedFile.h"
+#include "platform/ComparedFile.h"
 #include "scan/CandidateFiles.h"
 
 #include <algorithm>
@@ -15,6 +15,8 @@
 
 namespace veltrix::scan {
 namespace {
+
+using platform::FileOffset;
 
 constexpr std::size_t kMaxOpenAtOnce = 64;     // files read side by side
 constexpr std::size_t kFirstBlock = 4096;      // most different files differ early
@@ -57,12 +59,13 @@ class InputFile : public platform::ComparedFile {
 
   bool Open(CandidateFiles& files, const FilePath& path, std::size_t member, ByteCount expectedSize,
             SizeCheck check) {
-    static_cast<platform::ComparedFile&>(*this) =
-        platform::ComparedFile(files.OpenFile(path, platform::ComparedFile::kOpenFlags));
-    if (!IsOpen()) {
-      if (errno != ENOENT && member != kNoMember) files.NoteFailure(member, errno);
+    platform::FsResult<platform::ComparedFile> opened = files.OpenFile(path);
+    if (!opened) {
+      const int error = opened.error().code;
+      if (error != ENOENT && member != kNoMember) files.NoteFailure(member, error);
       return false;
     }
+    static_cast<platform::ComparedFile&>(*this) = std::move(opened.value());
     if (check == SizeCheck::AtOpen && !IsRegularOfSize(expectedSize)) {
       Close();
       return false;
@@ -238,8 +241,8 @@ class ExactComparer {
     const std::size_t head = static_cast<std::size_t>(std::min<ByteCount>(size_, kEdgeBytes));
     const std::size_t tail = static_cast<std::size_t>(std::min<ByteCount>(size_, kEdgeBytes));
     std::string buffer(head + tail, '\0');
-    if (!file.ReadAt(0, buffer.data(), head)) return false;
-    if (!file.ReadAt(size_ - static_cast<ByteCount>(tail), buffer.data() + head, tail)) return false;
+    if (!file.ReadAt(FileOffset(0), buffer.data(), head)) return false;
+    if (!file.ReadAt(FileOffset(size_ - static_cast<ByteCount>(tail)), buffer.data() + head, tail)) return false;
     const XXH128_hash_t edges[2] = {XXH3_128bits(buffer.data(), head),
                                     XXH3_128bits(buffer.data() + head, tail)};
     if (capture_ != nullptr) {
@@ -259,7 +262,7 @@ class ExactComparer {
     char* const buffer = HashBuffer();
     for (ByteCount offset = 0; offset < size_;) {
       const auto length = static_cast<std::size_t>(std::min<ByteCount>(kHashBlock, size_ - offset));
-      if (!file.ReadAt(offset, buffer, length)) return false;
+      if (!file.ReadAt(FileOffset(offset), buffer, length)) return false;
       XXH3_128bits_update(state.get(), buffer, length);
       offset += static_cast<ByteCount>(length);
       if (!keepGoing_()) return false;
@@ -304,7 +307,7 @@ class ExactComparer {
           InputFile file;
           if (!file.Open(folders_, paths_[index], index, size_, SizeCheck::ByReading)) return false;
           char* content = storage.get() + slot++ * (length + 1);
-          if (!file.ReadLastAt(0, content, length)) return false;
+          if (!file.ReadLastAt(FileOffset(0), content, length)) return false;
           hash = XXH3_128bits(content, length);
           contents[index] = content;
           if (capture_ != nullptr) CaptureWhole(index, content, length, hash);
@@ -387,11 +390,12 @@ class ExactComparer {
     const bool firstIsLast = tailStart + static_cast<ByteCount>(firstLength) == size_;
     for (Reader& reader : readers) {
       reader.Reserve(firstLength);
-      reader.firstRead = reader.file.ReadCachedAt(tailStart, reader.block, firstLength, firstIsLast) ==
-                         platform::ComparedFile::Cached::Read;
+      reader.firstRead =
+          reader.file.ReadCachedAt(FileOffset(tailStart), reader.block, firstLength, firstIsLast) ==
+          platform::ComparedFile::Cached::Read;
       if (!reader.firstRead) {
-        reader.file.Prefetch(0, std::min<ByteCount>(size_, kPrefetchBytes));
-        if (tailStart > kPrefetchBytes) reader.file.Prefetch(tailStart, kFirstBlock);
+        reader.file.Prefetch(FileOffset(0), std::min<ByteCount>(size_, kPrefetchBytes));
+        if (tailStart > kPrefetchBytes) reader.file.Prefetch(FileOffset(tailStart), kFirstBlock);
       }
     }
     std::vector<std::vector<Reader*>> groups(1);
@@ -421,8 +425,8 @@ class ExactComparer {
           if (!alreadyRead) reader->Reserve(length);
           char* block = reader->block;
           if (alreadyRead ||
-              (last ? reader->file.ReadLastAt(offset, block, length)
-                    : reader->file.ReadAt(offset, block, length))) {
+              (last ? reader->file.ReadLastAt(FileOffset(offset), block, length)
+                    : reader->file.ReadAt(FileOffset(offset), block, length))) {
             if (reader->whole) Capture(*reader, block, length, first);
             live.push_back(reader);
           } else {
@@ -483,7 +487,8 @@ class ExactComparer {
       for (ByteCount offset = readUpTo; ok && offset < size_;) {
         const auto length = static_cast<std::size_t>(std::min<ByteCount>(kHashBlock, size_ - offset));
         const bool last = offset + static_cast<ByteCount>(length) == size_;
-        ok = last ? reader.file.ReadLastAt(offset, buffer, length) : reader.file.ReadAt(offset, buffer, length);
+        ok = last ? reader.file.ReadLastAt(FileOffset(offset), buffer, length)
+                  : reader.file.ReadAt(FileOffset(offset), buffer, length);
         if (ok) XXH3_128bits_update(reader.whole.get(), buffer, length);
         offset += static_cast<ByteCount>(length);
       }
@@ -520,7 +525,7 @@ bool ReadSampleSignature(CandidateFiles& folders, const FilePath& path, ByteCoun
   if (!file.Open(folders, path, member, size, SizeCheck::ByReading)) return false;
   if (size < samples) {
     signature.resize(static_cast<std::size_t>(size) + 1);
-    const bool ok = file.ReadLastAt(0, signature.data(), static_cast<std::size_t>(size));
+    const bool ok = file.ReadLastAt(FileOffset(0), signature.data(), static_cast<std::size_t>(size));
     signature.resize(static_cast<std::size_t>(size));
     return ok;
   }
@@ -536,10 +541,10 @@ bool ReadSampleSignature(CandidateFiles& folders, const FilePath& path, ByteCoun
   ByteCount windowStart = 0;
   ByteCount windowEnd = 0;
   if (dense && size <= static_cast<ByteCount>(kSampleWindow)) {
-    if (!file.ReadLastAt(0, window.get(), static_cast<std::size_t>(size))) return false;
+    if (!file.ReadLastAt(FileOffset(0), window.get(), static_cast<std::size_t>(size))) return false;
     windowEnd = size;
     std::copy_n(window.get(), samples, head);
-  } else if (!file.ReadAt(0, head, static_cast<std::size_t>(samples))) {
+  } else if (!file.ReadAt(FileOffset(0), head, static_cast<std::size_t>(samples))) {
     return false;
   }
   bool ok = true;
@@ -554,7 +559,8 @@ bool ReadSampleSignature(CandidateFiles& folders, const FilePath& path, ByteCoun
         return;
       }
       char* at = spread + next++;
-      ok = offset == size - 1 ? file.ReadLastAt(offset, at, 1) : file.ReadAt(offset, at, 1);
+      ok = offset == size - 1 ? file.ReadLastAt(FileOffset(offset), at, 1)
+                              : file.ReadAt(FileOffset(offset), at, 1);
       return;
     }
     if (offset < windowStart || offset >= windowEnd) {
@@ -565,8 +571,8 @@ bool ReadSampleSignature(CandidateFiles& folders, const FilePath& path, ByteCoun
       const auto length = static_cast<std::size_t>(
           std::min<ByteCount>(static_cast<ByteCount>(kSampleWindow), size - offset));
       const bool toEnd = offset + static_cast<ByteCount>(length) == size;
-      if (!(toEnd ? file.ReadLastAt(offset, window.get(), length)
-                  : file.ReadAt(offset, window.get(), length))) {
+      if (!(toEnd ? file.ReadLastAt(FileOffset(offset), window.get(), length)
+                  : file.ReadAt(FileOffset(offset), window.get(), length))) {
         ok = false;
         return;
       }
@@ -659,7 +665,7 @@ std::optional<Digest128> ReadDigest(CandidateFiles& folders, const FilePath& pat
   char* const buffer = HashBuffer();
   for (ByteCount offset = start; offset < end;) {
     const auto length = static_cast<std::size_t>(std::min<ByteCount>(kHashBlock, end - offset));
-    if (!file.ReadAt(offset, buffer, length)) return std::nullopt;
+    if (!file.ReadAt(FileOffset(offset), buffer, length)) return std::nullopt;
     XXH3_128bits_update(state.get(), buffer, length);
     offset += static_cast<ByteCount>(length);
     if (!keepGoing()) return std::nullopt;

@@ -8,11 +8,9 @@
 #include <thread>
 #include <unordered_map>
 
-#include <sys/stat.h>
-
 #include <cstring>
 
-#include "platform/posix/FolderHandle.h"
+#include "platform/FolderHandle.h"
 #include "scan/CandidateFiles.h"
 #include "scan/ContentComparison.h"
 #include "scan/ScanSettings.h"
@@ -40,7 +38,7 @@ std::vector<SizeRun> RunsOfEqualSize(const FileTable& files) {
 /// A file that could not be read while its size was compared.
 struct Unreadable {
   std::size_t index;  // in the file table
-  int error;          // errno
+  int error;          // the system's error
 };
 
 struct RunResult {
@@ -73,7 +71,7 @@ class RunComparer {
     if (size == 0) {
       result.classes = EmptyFiles(run);
     } else if (setup_.accuracy != kAccuracyExact) {
-      result.classes = SampleMatchClasses(folders_, paths_, size, setup_.accuracy, keepGoing);
+      result.classes = SampleMatchClasses(folders_, paths_, size, setup_.accuracy.samples(), keepGoing);
     } else if (setup_.cache != nullptr) {
       CompareWithCache(run, keepGoing, result);
     } else {
@@ -175,9 +173,8 @@ class RunComparer {
     if (!setup_.searchZeroByte) return classes;
     std::vector<std::size_t> still;
     for (std::size_t k = 0; k < run.end - run.begin; ++k) {
-      const auto st = folders_.StatFile(paths_[k]);
-      if (st && S_ISREG(st->st_mode) && st->st_size == 0 &&
-          platform::StampOf(*st).id == files_.Stamp(run.begin + k).id) {
+      const auto now = folders_.StampFile(paths_[k]);
+      if (now && now->regular && now->stamp.size == 0 && now->stamp.id == files_.Stamp(run.begin + k).id) {
         still.push_back(k);
       }
     }

@@ -3,15 +3,16 @@
 // Sorting the collected files by size and turning every set of identical
 // files into a numbered duplicate group.
 
-#include "platform/posix/FolderHandleCache.h"
+#include "platform/FolderHandleCache.h"
 #include "scan/ContentCache.h"
 #include "scan/ScanPacer.h"
+#include "scan/ScanSettings.h"
 #include "scan/ScanTables.h"
 
 namespace veltrix::scan {
 
 struct FindSetup {
-  int accuracy = 0;             // a sample count, or kAccuracyExact
+  Accuracy accuracy = kAccuracyExact;
   bool searchZeroByte = false;  // all empty files form one group, without reading
   /// Threads reading files: 0 for one per core (at most 4). Only the calling
   /// thread records groups, reports progress, yields and asks about Stop.

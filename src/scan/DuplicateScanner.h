@@ -30,7 +30,7 @@ struct ScanOutcome {
   ScanEnd end = ScanEnd::Completed;
   WalkEnd walkEnd = WalkEnd::Complete;
   ScanProgress progress;  // the final Step 2 values
-  int accuracy = kAccuracyExact;  // how the groups were matched
+  Accuracy accuracy = kAccuracyExact;  // how the groups were matched
   LeftOutCounts leftOut;          // what the walk's filters left out
   CacheCounts cache;              // what the content cache settled
 };

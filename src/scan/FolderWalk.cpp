@@ -1,7 +1,6 @@
 #include "scan/FolderWalk.h"
 
 #include <fnmatch.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,8 +17,9 @@
 #include "formats/FormatCategories.h"
 #include "paths/PathHelpers.h"
 #include "platform/NamedPaths.h"
-#include "platform/posix/FolderHandle.h"
-#include "platform/posix/FolderListing.h"
+#include "platform/FolderHandle.h"
+#include "platform/FolderHandleCache.h"
+#include "platform/FolderListing.h"
 #include "scan/FolderTables.h"
 
 namespace veltrix::scan {
@@ -73,7 +73,7 @@ bool WantListedFile(const WalkSetup& setup, const ListedFile& file, std::string_
     ++leftOut.smallerFiles;
     return false;
   }
-  if (filters.maxSize >= 0 && size > filters.maxSize) {
+  if (filters.maxSize && size > *filters.maxSize) {
     ++leftOut.largerFiles;
     return false;
   }
@@ -87,8 +87,8 @@ using IdentitySet = std::unordered_set<FileIdentity, FileIdentityHash>;
 IdentitySet ExcludedIdentities(const FolderTable& excluded) {
   IdentitySet identities;
   for (const std::string& folder : excluded.folders()) {
-    const platform::FolderHandle handle = platform::FolderHandle::OpenNamed(folder);
-    if (handle.valid()) identities.insert(handle.identity());
+    const platform::FsResult<platform::FolderHandle> handle = platform::FolderHandle::Open(folder);
+    if (handle) identities.insert(handle->identity());
   }
   return identities;
 }
@@ -104,6 +104,9 @@ std::string OpenErrorText(std::string_view folder, int error) {
   }
   return std::strerror(error);
 }
+
+/// Why a folder could not be listed, in words.
+std::string ListErrorText(int error) { return std::strerror(error); }
 
 std::string UnexaminedText(const FolderListing& listing) {
   return std::to_string(listing.unexamined) + (listing.unexamined == 1 ? " entry" : " entries") +
@@ -124,9 +127,8 @@ struct FolderJob {
   FileIdentity identity;
   // The outcome, written by whoever claimed it.
   State state = kPending;
-  int openError = 0;       // errno when the folder could not be opened
-  bool listed = false;     // false: `error` says why it could not be listed
-  std::string error;
+  int openError = 0;       // the system's error when the folder could not be opened
+  int listError = 0;       // the system's error when it could not be listed
   FolderListing listing;
 };
 
@@ -217,23 +219,24 @@ class FolderLister {
 
   void List(FolderJob& job) {
     try {
-      platform::FolderHandle folder;
       const platform::FolderHandleCache::Held anchor =
           folders_ != nullptr ? folders_->Find(job.anchor) : nullptr;
-      if (anchor != nullptr) {
-        folder = anchor->OpenBeneath(job.belowAnchor, job.identity);
-      } else {
-        folder = job.root->OpenBeneath(job.relative, job.identity);
-      }
-      if (!folder.valid()) {
-        job.openError = errno;
+      platform::FsResult<platform::FolderHandle> folder =
+          anchor != nullptr ? anchor->Beneath(job.belowAnchor, job.identity)
+                            : job.root->Beneath(job.relative, job.identity);
+      if (!folder) {
+        job.openError = folder.error().code;
         return;
       }
-      job.listed = ListFolder(folder.fd(), wantSubFolders_, wantFile_, job.listing, job.error);
-      if (job.listed && folders_ != nullptr) folders_->Keep(job.index, std::move(folder));
+      const platform::FsStatus listed = ListFolder(*folder, wantSubFolders_, wantFile_, job.listing);
+      if (!listed) {
+        job.listError = listed.error().code;
+        return;
+      }
+      if (folders_ != nullptr) folders_->Keep(job.index, std::move(folder.value()));
     } catch (const std::exception&) {
       job.listing = {};
-      job.error = std::strerror(ENOMEM);
+      job.listError = ENOMEM;
     }
   }
 
@@ -295,7 +298,6 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, 
   };
 
   FolderListing rootListing;
-  std::string error;
   for (std::uint32_t i = 0; i < files.FolderCount(); ++i) {
     if (!pacer.CheckStop()) return WalkEnd::Stopped;
     const std::string_view folder = files.Folder(i).path;  // in the pool: stays valid
@@ -306,23 +308,25 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, 
     std::unique_ptr<FolderJob> job;
     const FolderListing* listing = &rootListing;
     if (root) {
-      platform::FolderHandle handle = platform::FolderHandle::OpenNamed(std::string(folder));
-      if (!handle.valid()) {
+      platform::FsResult<platform::FolderHandle> handle = platform::FolderHandle::Open(std::string(folder));
+      if (!handle) {
         // A search folder that vanished since it was chosen adds nothing.
-        if (errno != ENOENT) pacer.observer().OnFolderError(folder, std::strerror(errno));
+        const int error = handle.error().code;
+        if (error != ENOENT) pacer.observer().OnFolderError(folder, std::strerror(error));
         pacer.Yield();
         continue;
       }
-      files.SetFolderIdentity(i, handle.identity());
+      files.SetFolderIdentity(i, handle->identity());
       roots[i] = setup.folders != nullptr
-                     ? setup.folders->Keep(i, std::move(handle), true)
-                     : std::make_shared<const platform::FolderHandle>(std::move(handle));
+                     ? setup.folders->Keep(i, std::move(handle.value()), true)
+                     : std::make_shared<const platform::FolderHandle>(std::move(handle.value()));
       if (!visitedFolders.insert(files.Folder(i).identity).second) {
         pacer.Yield();
         continue;
       }
-      if (!ListFolder(roots[i]->fd(), setup.includeSubFolders, wantFile, rootListing, error)) {
-        pacer.observer().OnFolderError(folder, error);
+      const platform::FsStatus listed = ListFolder(*roots[i], setup.includeSubFolders, wantFile, rootListing);
+      if (!listed) {
+        pacer.observer().OnFolderError(folder, ListErrorText(listed.error().code));
         pacer.Yield();
         continue;
       }
@@ -338,8 +342,8 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, 
         pacer.Yield();
         continue;
       }
-      if (!job->listed) {
-        pacer.observer().OnFolderError(folder, job->error);
+      if (job->listError != 0) {
+        pacer.observer().OnFolderError(folder, ListErrorText(job->listError));
         pacer.Yield();
         continue;
       }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/FolderHandleCache.h"
+#include "platform/FolderHandleCache.h"
 #include "scan/ScanPacer.h"
 #include "scan/ScanSettings.h"
 #include "scan/ScanTables.h"

@@ -7,8 +7,8 @@ std::string ElapsedText(const ScanProgress& progress) {
 }
 
 std::string RemainingText(const ScanProgress& progress) {
-  if (progress.remainingSeconds < 0) return "Time Remaining: Calculating...";
-  return "Time Remaining: " + paths::FormatDuration(progress.remainingSeconds);
+  if (!progress.remainingSeconds) return "Time Remaining: Calculating...";
+  return "Time Remaining: " + paths::FormatDuration(*progress.remainingSeconds);
 }
 
 std::string ReadingFolderMessage(std::string_view folder) {

@@ -4,6 +4,7 @@
 // activity line, unreadable folders, and the stop question.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,8 @@ struct ScanProgress {
   std::int64_t groups = 0;            // lblDuplicateGroup
   std::int64_t totalFiles = 0;        // lblTotalFiles: files collected by the walk
   std::int64_t elapsedSeconds = 0;    // lblElapsedTime, stop questions left out
-  /// lblTimeRemaining in seconds; negative while it is still "Calculating...".
-  std::int64_t remainingSeconds = -1;
+  /// lblTimeRemaining in seconds; nullopt while it is still "Calculating...".
+  std::optional<std::int64_t> remainingSeconds;
   double percent = 0;                 // ProgressBar, 0 to 100
 };
 

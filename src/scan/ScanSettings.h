@@ -3,21 +3,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "scan/Accuracy.h"
 
 namespace veltrix::scan {
 
 class ContentStage;
 class ContentCache;
 
-/// Sample counts of the accuracy levels (intAccuracy). Exact is not a sample
-/// count: two files match only when every byte is equal.
-inline constexpr int kAccuracyLow = 50;
-inline constexpr int kAccuracyModerate = 5000;
-inline constexpr int kAccuracyHigh = 30000;
-inline constexpr int kAccuracyExact = 0;
+/// The accuracy levels the window and the command line offer.
+inline constexpr Accuracy kAccuracyLow = Accuracy::Samples(50);
+inline constexpr Accuracy kAccuracyModerate = Accuracy::Samples(5000);
+inline constexpr Accuracy kAccuracyHigh = Accuracy::Samples(30000);
+inline constexpr Accuracy kAccuracyExact = Accuracy::Exact();
 
 /// Room in the window's FileTable and DuplicateTable; its walk never collects
 /// more files.
@@ -31,7 +33,7 @@ inline constexpr int kFolderTableCapacity = 102;
 /// The settings a scan takes its own copy of when it starts.
 struct ScanSettings {
   int maxResults = 50000;        // 0: no limit of the user's (the table's capacity, if any, still holds)
-  int accuracy = kAccuracyLow;   // a sample count, or kAccuracyExact
+  Accuracy accuracy = kAccuracyLow;
   bool crashProtection = true;   // yield to the event loop during the scan
   bool searchZeroByte = false;   // empty files can form a group
   bool searchHidden = false;     // names beginning with "." are collected and walked
@@ -41,7 +43,7 @@ struct ScanSettings {
 
 /// Filters only the command line offers; each one left unset leaves nothing out.
 struct FileFilters {
-  std::int64_t maxSize = -1;               // files larger than this many bytes are left out; -1: none
+  std::optional<std::int64_t> maxSize;     // files larger than this many bytes are left out; nullopt: none
   std::vector<std::string> names;          // fnmatch patterns a file name must match one of; empty: any name
   std::vector<std::string> excludeNames;   // fnmatch patterns whose matching file names are left out
   bool oneFileSystem = false;              // sub-folders on another file system than their search folder are not walked

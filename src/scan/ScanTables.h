@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 
 #include "paths/Formatters.h"
 #include "platform/FileRecord.h"
+#include "scan/Accuracy.h"
 #include "scan/GroupMatch.h"
 
 namespace veltrix::scan {
@@ -235,15 +237,14 @@ class DuplicateTable {
   const std::vector<DuplicateEntry>& entries() const { return entries_; }
   /// The number of groups (the last entry's group + 1; 0 when empty).
   int GroupCount() const { return entries_.empty() ? 0 : entries_.back().group + 1; }
-  /// How the groups were matched: a sample count, or 0 for every byte; -1
-  /// when unknown.
-  int accuracy() const { return accuracy_; }
-  void SetAccuracy(int accuracy) { accuracy_ = accuracy; }
+  /// How the groups were matched; nullopt when unknown.
+  std::optional<Accuracy> accuracy() const { return accuracy_; }
+  void SetAccuracy(Accuracy accuracy) { accuracy_ = accuracy; }
 
  private:
   std::size_t capacity_;
   std::vector<DuplicateEntry> entries_;
-  int accuracy_ = -1;
+  std::optional<Accuracy> accuracy_;
 };
 
 }  // namespace veltrix::scan

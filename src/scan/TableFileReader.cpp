@@ -1,24 +1,10 @@
 #include "scan/TableFileReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "scan/CandidateFiles.h"
 
 namespace veltrix::scan {
-namespace {
-
-struct ClosingFd {
-  int fd;
-  ~ClosingFd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-}  // namespace
 
 ReadOutcome TableFileReader::ReadWhole(std::size_t index, std::size_t maxBytes, std::vector<std::uint8_t>& into,
                                        int& error) {
@@ -26,43 +12,27 @@ ReadOutcome TableFileReader::ReadWhole(std::size_t index, std::size_t maxBytes, 
   error = 0;
   CandidateFiles candidates(files_, folders_);
   const FilePath path = files_.Path(index);
-  ClosingFd file{candidates.OpenFile(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-  if (file.fd < 0) {
-    error = errno;
+  auto opened = candidates.OpenFile(path);
+  if (!opened) {
+    error = opened.error().code;
     if (error == ENOENT || error == ELOOP || error == ENOTDIR) return ReadOutcome::Gone;
     if (error == ESTALE) return ReadOutcome::Changed;
     return ReadOutcome::Failed;
   }
-  struct stat st {};
-  if (::fstat(file.fd, &st) != 0) {
-    error = errno;
-    return ReadOutcome::Failed;
-  }
-  if (!S_ISREG(st.st_mode) || st.st_size != files_.Size(index)) return ReadOutcome::Changed;
-  const std::uint64_t expected = static_cast<std::uint64_t>(st.st_size);
+  const platform::ComparedFile& file = opened.value();
+  const ByteCount size = files_.Size(index);
+  if (!file.IsRegularOfSize(size)) return ReadOutcome::Changed;
+  const auto expected = static_cast<std::uint64_t>(size);
   if (expected > maxBytes) return ReadOutcome::TooLarge;
+  // One byte more than the file: the read that reaches the end also makes
+  // sure it ends there. A file that shrank or grew while being read fails it.
+  into.resize(expected + 1);
+  if (!file.ReadLastAt(platform::FileOffset(0), reinterpret_cast<char*>(into.data()),
+                       static_cast<std::size_t>(expected))) {
+    into.clear();
+    return ReadOutcome::Changed;
+  }
   into.resize(expected);
-  std::size_t done = 0;
-  while (done < expected) {
-    const ssize_t got = ::read(file.fd, into.data() + done, expected - done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      into.clear();
-      return ReadOutcome::Failed;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  if (done != expected) {  // shrank while being read
-    into.clear();
-    return ReadOutcome::Changed;
-  }
-  std::uint8_t extra = 0;
-  if (::read(file.fd, &extra, 1) > 0) {  // grew while being read
-    into.clear();
-    return ReadOutcome::Changed;
-  }
   return ReadOutcome::Read;
 }
 

@@ -83,7 +83,7 @@ int ParseSkipSmallerKB(std::string_view text) {
   return value;
 }
 
-std::optional<int> AccuracyOf(AccuracyOption option) {
+std::optional<scan::Accuracy> AccuracyOf(AccuracyOption option) {
   switch (option) {
     case AccuracyOption::Low: return scan::kAccuracyLow;
     case AccuracyOption::Moderate: return scan::kAccuracyModerate;
@@ -129,7 +129,7 @@ void SettingsModel::LoadSettings() {
 
 void SettingsModel::CopySettingsFromDialog() {
   record.intMaxResults = dialog.sldMaxResults;
-  if (const std::optional<int> accuracy = AccuracyOf(dialog.accuracy)) record.intAccuracy = *accuracy;
+  if (const std::optional<scan::Accuracy> accuracy = AccuracyOf(dialog.accuracy)) record.accuracy = *accuracy;
   record.isCrashProtection = dialog.chkCrashProtection;
   record.isSearchZeroByte = dialog.chkZeroByteFiles;
   record.isSearchHidden = dialog.chkHiddenFiles;
@@ -159,7 +159,7 @@ void SettingsModel::AcceptSettingsDialog() {
 scan::ScanSettings ToScanSettings(const SettingsRecord& record) {
   scan::ScanSettings settings;
   settings.maxResults = record.intMaxResults;
-  settings.accuracy = record.intAccuracy;
+  settings.accuracy = record.accuracy;
   settings.crashProtection = record.isCrashProtection;
   settings.searchZeroByte = record.isSearchZeroByte;
   settings.searchHidden = record.isSearchHidden;

@@ -24,7 +24,7 @@ inline constexpr std::string_view kSettingsSection = "Settings";
 std::optional<int> ParseMaxResults(std::string_view text);
 
 /// The accuracy value an option stands for; nullopt for None.
-std::optional<int> AccuracyOf(AccuracyOption option);
+std::optional<scan::Accuracy> AccuracyOf(AccuracyOption option);
 
 /// The largest "Skip files smaller than" value, in KB.
 inline constexpr int kMaxSkipSmallerKB = 1 << 30;
@@ -52,7 +52,7 @@ class SettingsModel {
   void LoadSettings();
 
   /// Copies the dialog into the record. With no accuracy option selected,
-  /// intAccuracy keeps its value. lgFormat is not touched.
+  /// the record's accuracy keeps its value. lgFormat is not touched.
   void CopySettingsFromDialog();
 
   /// OK of the settings dialog: copies the dialog into the record and saves

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "scan/Accuracy.h"
+
 namespace veltrix::settings {
 
 /// Range and designed value of the Max Results slider.
@@ -13,11 +15,12 @@ inline constexpr int kMinMaxResults = 1000;
 inline constexpr int kMaxMaxResults = 900000;
 inline constexpr int kDesignedMaxResults = 50000;
 
-/// The record's members all start at zero/false: the first scan gets its
-/// values from the dialog's designed state, through CopySettingsFromDialog.
+/// The record's members all start at zero/false (accuracy at Exact): the
+/// first scan gets its values from the dialog's designed state, through
+/// CopySettingsFromDialog.
 struct SettingsRecord {
   int intMaxResults = 0;
-  int intAccuracy = 0;  // a scan::kAccuracy* value
+  scan::Accuracy accuracy = scan::Accuracy::Exact();  // intAccuracy, from the option buttons
   bool isCrashProtection = false;
   bool isSearchZeroByte = false;
   bool isSearchHidden = false;

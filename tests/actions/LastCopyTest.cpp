@@ -36,7 +36,7 @@ class LastCopyTest : public ActionTest {
  protected:
   /// Scans `folder` at `accuracy` and builds the list as Fix does, checking
   /// each file as it is loaded.
-  void ScanAndFix(const std::string& folder, int accuracy = scan::kAccuracyExact) {
+  void ScanAndFix(const std::string& folder, scan::Accuracy accuracy = scan::kAccuracyExact) {
     fixture.Run(scan::testing::RequestFor({folder}, accuracy));
     Rebuild();
   }

@@ -96,7 +96,7 @@ TEST_F(WindowTest, SettingsOkSavesAndTakesEffectAtOnce) {
   Action("mnuSettings")->trigger();
 
   const settings::SettingsRecord& record = Window().settings().record;
-  EXPECT_EQ(record.intAccuracy, scan::kAccuracyHigh);
+  EXPECT_EQ(record.accuracy, scan::kAccuracyHigh);
   EXPECT_TRUE(record.isSearchHidden);
   EXPECT_EQ(record.intMaxResults, 2000);
   const std::string file = SettingsFile();
@@ -133,12 +133,12 @@ TEST_F(WindowTest, CancelledSettingsAreUsedByTheNextScanButNotSaved) {
     dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
   });
   Action("mnuSettings")->trigger();
-  EXPECT_EQ(Window().settings().record.intAccuracy, 0);  // not touched by Cancel
+  EXPECT_EQ(Window().settings().record.accuracy, scan::kAccuracyExact);  // not touched by Cancel
   EXPECT_EQ(SettingsFile().find("optExact"), std::string::npos);
 
-  Window().settings().record.intAccuracy = scan::kAccuracyLow;
+  Window().settings().record.accuracy = scan::kAccuracyLow;
   ClickWidget(Find("imgScan"));
-  EXPECT_EQ(Window().settings().record.intAccuracy, scan::kAccuracyExact);
+  EXPECT_EQ(Window().settings().record.accuracy, scan::kAccuracyExact);
   EXPECT_EQ(SettingsFile().find("optExact"), std::string::npos);
   EXPECT_TRUE(Find<QRadioButton>("optExact")->isChecked());
 }

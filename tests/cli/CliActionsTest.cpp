@@ -363,7 +363,7 @@ TEST(CliActions, ALowFalseMatchIsRefusedAndJsonSaysWhy) {
   TempTree tree;
   TempTree scratch;
   const std::int64_t size = 1 << 20;
-  const auto sampled = veltrix::scan::SamplePositions(size, veltrix::scan::kAccuracyLow);
+  const auto sampled = veltrix::scan::SamplePositions(size, veltrix::scan::kAccuracyLow.samples());
   const std::set<std::int64_t> positions(sampled.begin(), sampled.end());
   std::int64_t unsampled = size / 2;
   while (positions.count(unsampled + 1) > 0) ++unsampled;

@@ -1,4 +1,4 @@
-#include "platform/posix/FolderHandleCache.h"
+#include "platform/FolderHandleCache.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -48,15 +48,22 @@ class ChainTree final : public FolderTree {
   std::vector<FileIdentity> identities_;
 };
 
-std::string ReadAll(int fd) {
-  FileDescriptor owned(fd);
-  std::string text(64, '\0');
-  const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
-  text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return text;
+/// Whether `opened` is a file holding exactly `content`.
+bool Holds(const FsResult<ComparedFile>& opened, const std::string& content) {
+  if (!opened) return false;
+  std::string text(content.size() + 1, '\0');
+  return opened->ReadLastAt(FileOffset(0), text.data(), content.size()) && text.compare(0, content.size(), content) == 0;
 }
 
-constexpr int kRead = O_RDONLY | O_CLOEXEC;
+/// The error an open failed with; 0 when it worked.
+int ErrorOf(const FsResult<ComparedFile>& opened) { return opened ? 0 : opened.error().code; }
+
+/// An open folder the test named.
+FolderHandle Named(const std::string& path) {
+  FsResult<FolderHandle> opened = FolderHandle::Open(path);
+  EXPECT_TRUE(opened) << path;
+  return opened ? std::move(opened.value()) : FolderHandle();
+}
 
 class FolderHandleCacheTest : public ::testing::Test {
  protected:
@@ -75,19 +82,19 @@ class FolderHandleCacheTest : public ::testing::Test {
 TEST_F(FolderHandleCacheTest, WithRoomAFolderIsOpenedFromTheNearestHeldFolderAndKept) {
   FolderHandleCache cache(8);
   // The walk handed over "a/": "a/b/c/" is opened below it, not from the top.
-  cache.Keep(1, FolderHandle::OpenNamed(tree_.folder() + "a/"));
-  EXPECT_EQ(ReadAll(cache.OpenFile(*chain_, 3, "file.txt", kRead, FileId())), "deep");
+  cache.Keep(1, Named(tree_.folder() + "a/"));
+  EXPECT_TRUE(Holds(cache.OpenForComparing(*chain_, 3, "file.txt", FileId()), "deep"));
   EXPECT_NE(cache.Find(3), nullptr);
   EXPECT_EQ(cache.Find(0), nullptr) << "the search folder was not needed";
   EXPECT_EQ(cache.filesOpenedBelow(), 0u);
   // The next file of that folder goes through the held folder.
-  EXPECT_EQ(ReadAll(cache.OpenFile(*chain_, 3, "file.txt", kRead, FileId())), "deep");
+  EXPECT_TRUE(Holds(cache.OpenForComparing(*chain_, 3, "file.txt", FileId()), "deep"));
   EXPECT_EQ(cache.size(), 2u);
 }
 
 TEST_F(FolderHandleCacheTest, WhenFullAFileIsOpenedByOneConfinedLookupAndChecked) {
   FolderHandleCache cache(0);
-  EXPECT_EQ(ReadAll(cache.OpenFile(*chain_, 3, "file.txt", kRead, FileId())), "deep");
+  EXPECT_TRUE(Holds(cache.OpenForComparing(*chain_, 3, "file.txt", FileId()), "deep"));
   EXPECT_EQ(cache.filesOpenedBelow(), 1u);
   EXPECT_EQ(cache.size(), 0u);
   EXPECT_NE(cache.Find(0), nullptr) << "the search folder is always held";
@@ -97,9 +104,7 @@ TEST_F(FolderHandleCacheTest, WhenFullAFileIsOpenedByOneConfinedLookupAndChecked
   const FileIdentity before = FileId();
   fs::rename(tree_.path("a/b"), tree_.path("b-old"));
   tree_.write("a/b/c/file.txt", "deep");
-  errno = 0;
-  EXPECT_EQ(cache.OpenFile(*chain_, 3, "file.txt", kRead, before), -1);
-  EXPECT_EQ(errno, ESTALE);
+  EXPECT_EQ(ErrorOf(cache.OpenForComparing(*chain_, 3, "file.txt", before)), ESTALE);
 }
 
 TEST_F(FolderHandleCacheTest, AFolderOnTheWayThatBecameALinkIsNeverFollowed) {
@@ -113,11 +118,9 @@ TEST_F(FolderHandleCacheTest, AFolderOnTheWayThatBecameALinkIsNeverFollowed) {
     fs::rename(tree.path("a/b"), tree.path("b-old"));
     fs::create_directory_symlink(tree.path("elsewhere"), tree.path("a/b"));
     FolderHandleCache cache(capacity);
-    errno = 0;
-    EXPECT_EQ(cache.OpenFile(chain, 3, "file.txt", kRead, id), -1);
-    EXPECT_NE(errno, 0);
+    EXPECT_NE(ErrorOf(cache.OpenForComparing(chain, 3, "file.txt", id)), 0);
     // Unknown identities don't open the door either.
-    EXPECT_EQ(cache.OpenFile(chain, 3, "file.txt", kRead, {}), -1);
+    EXPECT_NE(ErrorOf(cache.OpenForComparing(chain, 3, "file.txt", {})), 0);
   }
 }
 
@@ -125,39 +128,35 @@ TEST_F(FolderHandleCacheTest, AReplacedFolderIsStaleAndTheFileAFileNotALink) {
   FolderHandleCache cache(8);
   fs::rename(tree_.path("a/b/c"), tree_.path("c-old"));
   tree_.write("a/b/c/file.txt", "new");
-  errno = 0;
-  EXPECT_EQ(cache.OpenFile(*chain_, 3, "file.txt", kRead, {}), -1);
-  EXPECT_EQ(errno, ESTALE) << "the folder is not the one the walk saw";
+  EXPECT_EQ(ErrorOf(cache.OpenForComparing(*chain_, 3, "file.txt", {})), ESTALE)
+      << "the folder is not the one the walk saw";
 
   // The file itself a link: never followed, through a held folder or not.
   fs::rename(tree_.path("a/top.txt"), tree_.path("top-old.txt"));
   fs::create_symlink(tree_.path("top-old.txt"), tree_.path("a/top.txt"));
-  EXPECT_EQ(cache.OpenFile(*chain_, 1, "top.txt", kRead, {}), -1);
+  EXPECT_NE(ErrorOf(cache.OpenForComparing(*chain_, 1, "top.txt", {})), 0);
   FolderHandleCache full(0);
-  EXPECT_EQ(full.OpenFile(*chain_, 1, "top.txt", kRead, IdentityOfPath(tree_.path("top-old.txt"))), -1);
+  EXPECT_NE(ErrorOf(full.OpenForComparing(*chain_, 1, "top.txt", IdentityOfPath(tree_.path("top-old.txt")))), 0);
   // And a name that is no bare name is refused.
-  EXPECT_EQ(cache.OpenFile(*chain_, 0, "a/top.txt", kRead, {}), -1);
-  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(ErrorOf(cache.OpenForComparing(*chain_, 0, "a/top.txt", {})), EINVAL);
 }
 
 TEST_F(FolderHandleCacheTest, ASearchFolderReplacedSinceTheWalkIsStale) {
   FolderHandleCache cache(8);
   fs::rename(tree_.root(), tree_.root().string() + "-old");
   fs::create_directory(tree_.root());
-  errno = 0;
-  EXPECT_EQ(cache.OpenFile(*chain_, 1, "top.txt", kRead, {}), -1);
-  EXPECT_EQ(errno, ESTALE);
+  EXPECT_EQ(ErrorOf(cache.OpenForComparing(*chain_, 1, "top.txt", {})), ESTALE);
   fs::remove(tree_.root());
   fs::rename(tree_.root().string() + "-old", tree_.root());
 }
 
 TEST_F(FolderHandleCacheTest, CapacityAndClosingHalfKeepTheSearchFolders) {
   FolderHandleCache cache(2);
-  cache.Keep(0, FolderHandle::OpenNamed(tree_.folder()), true);
-  EXPECT_NE(cache.Keep(1, FolderHandle::OpenNamed(tree_.folder() + "a/")), nullptr);
-  cache.Keep(2, FolderHandle::OpenNamed(tree_.folder() + "a/b/"));
+  cache.Keep(0, Named(tree_.folder()), true);
+  EXPECT_NE(cache.Keep(1, Named(tree_.folder() + "a/")), nullptr);
+  cache.Keep(2, Named(tree_.folder() + "a/b/"));
   // No room: the handle offered is still usable once, but not held.
-  const auto offered = cache.Keep(3, FolderHandle::OpenNamed(tree_.folder() + "a/b/c/"));
+  const auto offered = cache.Keep(3, Named(tree_.folder() + "a/b/c/"));
   ASSERT_NE(offered, nullptr);
   EXPECT_TRUE(offered->valid());
   EXPECT_EQ(cache.Find(3), nullptr);
@@ -183,11 +182,7 @@ TEST_F(FolderHandleCacheTest, ThreadsShareOneCache) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 40; ++i) {
-        const int fd = cache.OpenFile(*chain_, 3, "f" + std::to_string(i), kRead, {});
-        if (fd >= 0) {
-          ++opened;
-          ::close(fd);
-        }
+        if (cache.OpenForComparing(*chain_, 3, "f" + std::to_string(i), {})) ++opened;
       }
     });
   }

@@ -65,10 +65,6 @@ TEST(FolderHandle, EachOpenRefusesWhatIsNotTheFolderItWasAskedForAndSaysWhy) {
       }
     }
   }
-  // The older form says the same through errno.
-  errno = 0;
-  EXPECT_FALSE(top.OpenChild("link").valid());
-  EXPECT_EQ(errno, ENOTDIR);
 }
 
 }  // namespace

@@ -37,13 +37,13 @@ class FindDuplicatesTest : public ::testing::TestWithParam<int> {
   veltrix::testing::TempTree tree;
   ScanFixture fixture;
 
-  ScanRequest Request(int accuracy) {
+  ScanRequest Request(Accuracy accuracy) {
     ScanRequest request = RequestFor({tree.folder()}, accuracy);
     request.readingThreads = GetParam();
     return request;
   }
 
-  std::vector<std::vector<std::string>> Scan(int accuracy, bool zeroByte = false) {
+  std::vector<std::vector<std::string>> Scan(Accuracy accuracy, bool zeroByte = false) {
     ScanRequest request = Request(accuracy);
     request.settings.searchZeroByte = zeroByte;
     fixture.Run(request);
@@ -72,7 +72,7 @@ TEST_P(FindDuplicatesTest, IdenticalFilesAreFoundWhateverLiesBetweenThem) {
   tree.write("b", Content(64, {{3, '#'}}));
   const std::string c = tree.write("c", Content(64));
   const std::string d = tree.write("d", Content(64, {{3, '#'}}));
-  for (int accuracy : {kAccuracyLow, kAccuracyHigh, kAccuracyExact}) {
+  for (Accuracy accuracy : {kAccuracyLow, kAccuracyHigh, kAccuracyExact}) {
     SCOPED_TRACE(accuracy);
     EXPECT_THAT(Scan(accuracy), ElementsAre(ElementsAre(a, c), ElementsAre(tree.path("b"), d)));
   }
@@ -137,7 +137,7 @@ TEST(SamplePositions, SpreadPositionsThenTheFirstBytes) {
 TEST_P(FindDuplicatesTest, TheLastByteIsAlwaysCompared) {
   tree.write("a", Content(887));
   tree.write("b", Content(887, {{886, '!'}}));
-  for (int accuracy : {kAccuracyLow, kAccuracyModerate, kAccuracyHigh}) {
+  for (Accuracy accuracy : {kAccuracyLow, kAccuracyModerate, kAccuracyHigh}) {
     SCOPED_TRACE(accuracy);
     EXPECT_THAT(Scan(accuracy), IsEmpty());
   }
@@ -163,7 +163,7 @@ TEST_P(FindDuplicatesTest, AFileRemovedAfterTheWalkNeverMatches) {
     }
   } observer;
   observer.victim = b;
-  for (int accuracy : {kAccuracyLow, kAccuracyExact}) {
+  for (Accuracy accuracy : {kAccuracyLow, kAccuracyExact}) {
     SCOPED_TRACE(accuracy);
     tree.write("b", Content(100));
     fixture.scanner.RunScan(Request(accuracy), observer, fixture.yielder,
@@ -198,8 +198,8 @@ TEST_P(FindDuplicatesTest, AFileChangedAfterTheWalkNeverMatches) {
       }
     } observer;
     for (const auto& c : changes) {
-      for (int accuracy : {kAccuracyLow, kAccuracyExact}) {
-        SCOPED_TRACE(std::string(c.change) + " at " + std::to_string(accuracy) + ", " +
+      for (Accuracy accuracy : {kAccuracyLow, kAccuracyExact}) {
+        SCOPED_TRACE(std::string(c.change) + " at " + ::testing::PrintToString(accuracy) + ", " +
                      std::to_string(size) + " bytes");
         std::filesystem::remove(b);
         tree.write("b", Content(size));

@@ -10,7 +10,7 @@
 namespace veltrix::scan::testing {
 
 /// A request over `folders` with sub-folders on, all files, Exact, no limit.
-inline ScanRequest RequestFor(std::vector<std::string> folders, int accuracy = kAccuracyExact) {
+inline ScanRequest RequestFor(std::vector<std::string> folders, Accuracy accuracy = kAccuracyExact) {
   ScanRequest request;
   request.searchFolders = std::move(folders);
   request.includeSubFolders = true;

@@ -50,21 +50,21 @@ const std::vector<LoadCase>& LoadCases() {
       {"slider with a fraction is truncated; boxes other than \"1\" are cleared",
        "[Settings]\nsldMaxResults=  12345.9\noptLow=True\nchkCrashProtection=yes\n"
        "chkZeroByteFiles=1\nchkHiddenFiles=-1\nchkReadOnlyFiles=1\n",
-       {12345, 50, false, true, false, true, 0, 0, true},
+       {12345, scan::kAccuracyLow, false, true, false, true, 0, 0, true},
        {12345, AccuracyOption::Low, false, true, false, true}, AllFiles()},
       {"Moderate and High both True: the later one wins",
        "[Settings]\nsldMaxResults=70000\noptLow=False\noptModerate=True\noptHigh=True\n"
        "chkCrashProtection=1\n",
-       {70000, 30000, true, false, false, false, 0, 0, true},
+       {70000, scan::kAccuracyHigh, true, false, false, false, 0, 0, true},
        {70000, AccuracyOption::High, true, false, false, false}, AllFiles()},
-      {"all options False: none selected, intAccuracy keeps its value",
+      {"all options False: none selected, the record's accuracy keeps its value",
        "[Settings]\nsldMaxResults=70000\noptLow=False\noptModerate=False\noptHigh=False\n"
        "chkCrashProtection=1\n",
-       {70000, 0, true, false, false, false, 0, 0, true},
+       {70000, scan::kAccuracyExact, true, false, false, false, 0, 0, true},
        {70000, AccuracyOption::None, true, false, false, false}, AllFiles()},
       {"\"true\" in lower case selects nothing",
        "[Settings]\nsldMaxResults=70000\noptLow=true\nchkCrashProtection=1\n",
-       {70000, 0, true, false, false, false, 0, 0, true},
+       {70000, scan::kAccuracyExact, true, false, false, false, 0, 0, true},
        {70000, AccuracyOption::None, true, false, false, false}, AllFiles()},
       {"optExact after optHigh",
        "[Settings]\nsldMaxResults=70000\noptHigh=True\noptExact=True\nchkCrashProtection=1\n",
@@ -72,7 +72,7 @@ const std::vector<LoadCase>& LoadCases() {
        {70000, AccuracyOption::Exact, true, false, false, false}, AllFiles()},
       {"the content cache turned off (a file without the key leaves it on)",
        "[Settings]\nsldMaxResults=70000\nchkRememberContents=0\n",
-       {70000, 0, false, false, false, false, 0, 0, false},
+       {70000, scan::kAccuracyExact, false, false, false, false, 0, 0, false},
        {70000, AccuracyOption::None, false, false, false, false, 0, false}, AllFiles()},
       {"IncludeFormat=10 is no category", "[Include]\nIncludeFormat=10\n", kUntouched, kDesigned,
        AllFiles()},
@@ -81,7 +81,7 @@ const std::vector<LoadCase>& LoadCases() {
       {"section and key names in another case",
        "[settings]\nSLDMAXRESULTS=900000\nOptModerate=True\nCHKZEROBYTEFILES=1\n"
        "[INCLUDE]\nincludeformat=2\n",
-       {900000, 5000, false, true, false, false, 2, 0, true},
+       {900000, scan::kAccuracyModerate, false, true, false, false, 2, 0, true},
        {900000, AccuracyOption::Moderate, false, true, false, false}, Caption(2)},
       {"garbled binary file",
        Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[Sett\0ings]\nsldMaxResults\xff=7\n\0[\n=\n"),
@@ -134,7 +134,7 @@ TEST(SettingsDialog, OkWritesEveryKeyAndTheyLoadBack) {
 
   model.AcceptSettingsDialog();
 
-  EXPECT_EQ(model.record, (SettingsRecord{123456, 30000, false, true, true, false, 0, 0, true}));
+  EXPECT_EQ(model.record, (SettingsRecord{123456, scan::kAccuracyHigh, false, true, true, false, 0, 0, true}));
   EXPECT_EQ(testing::readFile(tree.path("settings.ini")),
             "[Settings]\n"
             "sldMaxResults=123456\n"
@@ -223,11 +223,11 @@ TEST(SettingsDialog, CancelledValuesReachTheNextScanUntilTheDialogIsReloaded) {
   SettingsStore store(tree.folder());
   SettingsModel model(store);
   model.LoadSettings();
-  ASSERT_EQ(model.record.intAccuracy, scan::kAccuracyLow);
+  ASSERT_EQ(model.record.accuracy, scan::kAccuracyLow);
 
   model.dialog.accuracy = AccuracyOption::High;
   model.CancelSettingsDialog();
-  EXPECT_EQ(model.record.intAccuracy, scan::kAccuracyLow);
+  EXPECT_EQ(model.record.accuracy, scan::kAccuracyLow);
   model.CopySettingsFromDialog();  // the next scan start
 
   EXPECT_EQ(ToScanSettings(model.record).accuracy, scan::kAccuracyHigh);

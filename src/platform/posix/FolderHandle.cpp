@@ -38,13 +38,6 @@ FsResult<FolderHandle> Checked(int fd, FileIdentity expected, std::string_view p
   return FolderHandle(std::move(owned), found);
 }
 
-/// The older form: an invalid handle with errno set.
-FolderHandle OrErrno(FsResult<FolderHandle> opened) {
-  if (opened) return std::move(opened.value());
-  errno = opened.error().code;
-  return {};
-}
-
 }  // namespace
 
 int OpenConfined(int folder, const char* relative, int flags) {
@@ -120,16 +113,6 @@ FsResult<FolderHandle> FolderHandle::Beneath(std::string_view relative, FileIden
   return current;
 }
 
-FolderHandle FolderHandle::OpenNamed(const std::string& path) { return OrErrno(Open(path)); }
-
-FolderHandle FolderHandle::OpenChild(std::string_view name, FileIdentity expected) const {
-  return OrErrno(Child(name, expected));
-}
-
-FolderHandle FolderHandle::OpenBeneath(std::string_view relative, FileIdentity expected) const {
-  return OrErrno(Beneath(relative, expected));
-}
-
 std::optional<struct stat> StatAt(int folder, std::string_view name) {
   if (!IsBareName(name)) {
     errno = EINVAL;
@@ -139,6 +122,13 @@ std::optional<struct stat> StatAt(int folder, std::string_view name) {
   struct stat st {};
   if (::fstatat(folder, bare.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   return st;
+}
+
+FsResult<EntryStamp> StampAt(const FolderHandle& folder, std::string_view name) {
+  if (!IsBareName(name)) return FsError::System(EINVAL, "looking at", std::string(name));
+  const auto st = StatAt(folder.fd(), name);
+  if (!st) return FsError::System(errno, "looking at", std::string(name));
+  return EntryStamp{StampOf(*st), S_ISREG(st->st_mode)};
 }
 
 }  // namespace veltrix::platform

@@ -1,4 +1,4 @@
-#include "platform/posix/FolderHandleCache.h"
+#include "platform/FolderHandleCache.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -14,9 +14,14 @@
 #include <string>
 
 #include "platform/FileDescriptor.h"
+#include "platform/posix/FolderHandle.h"
 
 namespace veltrix::platform {
 namespace {
+
+/// A compared file is opened read-only, never through a link, and without
+/// blocking: O_NONBLOCK keeps a name that became a pipe from stalling the scan.
+constexpr int kComparedFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
 
 /// Longest path built on the stack for one open; longer ones use the heap.
 constexpr std::size_t kStackPath = 4096;
@@ -130,8 +135,8 @@ void FolderHandleCache::CloseHalf() {
   }
 }
 
-FolderHandleCache::Held FolderHandleCache::NearestHeld(const FolderTree& tree, std::uint32_t folder,
-                                                       std::uint32_t& at) {
+FsResult<FolderHandleCache::Held> FolderHandleCache::NearestHeld(const FolderTree& tree, std::uint32_t folder,
+                                                                 std::uint32_t& at) {
   std::uint32_t searchFolder = folder;
   {
     std::lock_guard lock(mutex_);
@@ -146,83 +151,80 @@ FolderHandleCache::Held FolderHandleCache::NearestHeld(const FolderTree& tree, s
   // The search folder, opened as named and checked against the walk's.
   const FolderPlace place = tree.Place(searchFolder);
   std::string path(place.path);
-  FolderHandle handle = FolderHandle::OpenNamed(path);
-  if (!handle.valid()) return nullptr;
-  if (place.identity.known() && handle.identity() != place.identity) {
-    errno = ESTALE;
-    return nullptr;
+  FsResult<FolderHandle> handle = FolderHandle::Open(path);
+  if (!handle) return handle.error();
+  if (place.identity.known() && handle->identity() != place.identity) {
+    return FsError::System(ESTALE, "opening the folder", std::move(path));
   }
   at = searchFolder;
-  return Keep(searchFolder, std::move(handle), true);
+  return Keep(searchFolder, std::move(handle.value()), true);
 }
 
-FolderHandleCache::Held FolderHandleCache::Folder(const FolderTree& tree, std::uint32_t folder) {
+FsResult<FolderHandleCache::Held> FolderHandleCache::Folder(const FolderTree& tree, std::uint32_t folder) {
   std::uint32_t at = folder;
-  Held ancestor = NearestHeld(tree, folder, at);
-  if (ancestor == nullptr || at == folder) return ancestor;
+  FsResult<Held> ancestor = NearestHeld(tree, folder, at);
+  if (!ancestor || at == folder) return ancestor;
   const FolderPlace place = tree.Place(folder);
   const std::string_view below = place.path.substr(tree.Place(at).path.size());
-  FolderHandle handle = ancestor->OpenBeneath(below, place.identity);
-  if (!handle.valid()) return nullptr;
-  return Keep(folder, std::move(handle));
+  FsResult<FolderHandle> handle = (*ancestor)->Beneath(below, place.identity);
+  if (!handle) return handle.error();
+  return Keep(folder, std::move(handle.value()));
 }
 
-int FolderHandleCache::OpenFile(const FolderTree& tree, std::uint32_t folder, std::string_view name,
-                                int flags, FileIdentity expected) {
-  if (!IsBareName(name)) {
-    errno = EINVAL;
-    return -1;
-  }
+FsResult<ComparedFile> FolderHandleCache::OpenForComparing(const FolderTree& tree, std::uint32_t folder,
+                                                           std::string_view name, FileIdentity expected) {
+  const auto fail = [&](int error) { return FsError::System(error, "opening", std::string(name)); };
+  if (!IsBareName(name)) return fail(EINVAL);
   Held held = Find(folder);
   if (held == nullptr) {
     std::uint32_t at = folder;
-    Held ancestor = NearestHeld(tree, folder, at);
-    if (ancestor == nullptr) return -1;
+    FsResult<Held> ancestor = NearestHeld(tree, folder, at);
+    if (!ancestor) return ancestor.error();
     bool room = false;
     {
       std::lock_guard lock(mutex_);
       room = HasRoom();
     }
     if (at == folder) {
-      held = std::move(ancestor);
+      held = std::move(ancestor.value());
     } else if (room || !expected.known()) {
       // Through the folder, checked, whenever the file itself can't be.
-      held = Folder(tree, folder);
-      if (held == nullptr) return -1;
+      FsResult<Held> reached = Folder(tree, folder);
+      if (!reached) return reached.error();
+      held = std::move(reached.value());
     } else {
       // No room for the folder: the file by one lookup below the nearest
       // held folder, then held to what the walk saw.
       const FolderPlace place = tree.Place(folder);
       const std::string_view below = place.path.substr(tree.Place(at).path.size());
-      if (!AllBareNames(below)) {
-        errno = EINVAL;
-        return -1;
-      }
+      if (!AllBareNames(below)) return fail(EINVAL);
       const TerminatedText relative(below, name);
-      FileDescriptor file(OpenConfined(ancestor->fd(), relative.c_str(), flags));
+      FileDescriptor file(OpenConfined((*ancestor)->fd(), relative.c_str(), kComparedFlags));
       if (!file.valid()) {
-        if (errno != ENOSYS) return -1;
+        if (errno != ENOSYS) return fail(errno);
         // No confined lookup in this kernel: through the folder, checked.
-        held = Folder(tree, folder);
-        if (held == nullptr) return -1;
+        FsResult<Held> reached = Folder(tree, folder);
+        if (!reached) return reached.error();
+        held = std::move(reached.value());
       } else {
         if (expected.known()) {
           struct stat st {};
-          if (::fstat(file.get(), &st) != 0) return -1;
+          if (::fstat(file.get(), &st) != 0) return fail(errno);
           if (static_cast<std::uint64_t>(st.st_dev) != expected.device ||
               static_cast<std::uint64_t>(st.st_ino) != expected.inode) {
-            errno = ESTALE;
-            return -1;
+            return fail(ESTALE);
           }
         }
         std::lock_guard lock(mutex_);
         ++belowOpens_;
-        return file.release();
+        return ComparedFile(std::move(file));
       }
     }
   }
   const TerminatedText bare(name);
-  return ::openat(held->fd(), bare.c_str(), flags | O_NOFOLLOW);
+  FileDescriptor file(::openat(held->fd(), bare.c_str(), kComparedFlags));
+  if (!file.valid()) return fail(errno);
+  return ComparedFile(std::move(file));
 }
 
 }  // namespace veltrix::platform

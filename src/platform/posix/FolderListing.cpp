@@ -1,4 +1,4 @@
-#include "platform/posix/FolderListing.h"
+#include "platform/FolderListing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,8 +35,8 @@ struct LinuxDirent64 {
 
 }  // namespace
 
-bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
-                FolderListing& listing, std::string& error) {
+FsStatus ListFolder(const FolderHandle& folder, bool wantSubFolders, const NameFilter& wantFile,
+                    FolderListing& listing) {
   listing.files.clear();
   listing.names.clear();
   listing.subFolders.clear();
@@ -44,20 +44,19 @@ bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
   listing.unexaminedError = 0;
   // Read through the caller's descriptor itself, from the start: no second
   // open of the folder. Only its read position moves.
-  const int fd = folderFd;
-  if (::lseek(fd, 0, SEEK_SET) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
+  const int fd = folder.fd();
+  const auto fail = [](int error) { return FsError::System(error, "listing the folder", {}); };
+  if (::lseek(fd, 0, SEEK_SET) != 0) return fail(errno);
   thread_local std::unique_ptr<char[]> buffer(new char[kListingBuffer]);
 
   const auto unexamined = [&](int code) {
     if (listing.unexamined++ == 0) listing.unexaminedError = code;
   };
-  errno = 0;
+  int readError = 0;
   for (;;) {
     const long got = ::syscall(SYS_getdents64, fd, buffer.get(), kListingBuffer);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) readError = errno;
     if (got <= 0) break;
     for (long at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer.get() + at);
@@ -90,19 +89,18 @@ bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
       file.hardLinked = st.st_nlink > 1;
       listing.files.push_back(std::move(file));
     }
-    errno = 0;
   }
-  if (errno != 0) {
-    error = std::strerror(errno);
+  if (readError != 0) {
     listing.files.clear();
+    listing.names.clear();
     listing.subFolders.clear();
-    return false;
+    return fail(readError);
   }
   std::sort(listing.files.begin(), listing.files.end(),
             [&listing](const ListedFile& a, const ListedFile& b) { return listing.Name(a) < listing.Name(b); });
   std::sort(listing.subFolders.begin(), listing.subFolders.end(),
             [](const ListedFolder& a, const ListedFolder& b) { return a.name < b.name; });
-  return true;
+  return {};
 }
 
 }  // namespace veltrix::platform

@@ -40,9 +40,6 @@ std::optional<FsError> StateFailure(FileState state, std::string_view path);
 /// Compares the entry with the scan's record: Unchanged, Changed or Gone.
 FileState StateAt(const ReachedFile& reached, const FileStamp& expected);
 
-/// Reaches the file and compares it with the record.
-FileState CheckScanned(const ScannedFile& file);
-
 /// CheckScanned for many files in one pass (a list being built): each folder
 /// is reached once and its handle kept for the files after it. For showing
 /// state only; an action reaches its file afresh.

@@ -25,6 +25,10 @@ std::string VolumeKeyOf(int fd, std::uint64_t device) {
   return fmt::format("dev:{}:{}", major(device), minor(device));
 }
 
+std::string VolumeKeyOf(const FolderHandle& folder) { return VolumeKeyOf(folder.fd(), folder.identity().device); }
+
+std::string VolumeKeyOfDevice(std::uint64_t device) { return VolumeKeyOf(-1, device); }
+
 }  // namespace veltrix::platform
 
 namespace veltrix::platform {

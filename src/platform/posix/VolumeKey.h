@@ -1,18 +1,17 @@
 #pragma once
 
-// A name for the file system a file lives on that outlasts a remount: the
-// file system's id as statfs reports it (ext4 derives it from the volume's
-// UUID, btrfs from its UUID and the subvolume, so subvolumes that reuse inode
-// numbers get keys of their own). Where the file system reports no id, the
-// device number stands in, which holds only until the next mount.
+// The volume key (platform/VolumeKey.h) of any open descriptor.
 
 #include <cstdint>
 #include <string>
 
+#include "platform/VolumeKey.h"
+
 namespace veltrix::platform {
 
 /// The key of the file system holding open file or folder `fd`, whose
-/// device number is `device`: "fsid:<hex>", or "dev:<major>:<minor>".
+/// device number is `device`: "fsid:<hex>", or "dev:<major>:<minor>" (also
+/// when `fd` is -1).
 std::string VolumeKeyOf(int fd, std::uint64_t device);
 
 }  // namespace veltrix::platform

@@ -2,7 +2,7 @@
 
 // Reading one open folder for the walk of a scan: its regular files (with
 // what the walk needs to know of each) and its sub-folders, without following
-// links.
+// links. Implemented in src/platform/posix.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/FileRecord.h"
+#include "platform/FolderHandle.h"
+#include "platform/FsResult.h"
 
 namespace veltrix::platform {
 
@@ -42,12 +44,12 @@ struct FolderListing {
 /// Decides, from the name alone, whether a file is worth a stat call.
 using NameFilter = std::function<bool(std::string_view name)>;
 
-/// Lists the open folder `folderFd` from its start (it stays open; only its
-/// read position moves).
-/// Symbolic links are neither followed nor returned. Sub-folders are returned
-/// only when `wantSubFolders`. Files failing `wantFile` are not examined. On
-/// failure returns false with errno's text in `error`.
-bool ListFolder(int folderFd, bool wantSubFolders, const NameFilter& wantFile,
-                FolderListing& listing, std::string& error);
+/// Lists the open folder from its start (it stays open; only its read
+/// position moves). Symbolic links are neither followed nor returned.
+/// Sub-folders are returned only when `wantSubFolders`. Files failing
+/// `wantFile` are not examined. The system's error when the folder can't be
+/// read; `listing` is then empty.
+FsStatus ListFolder(const FolderHandle& folder, bool wantSubFolders, const NameFilter& wantFile,
+                    FolderListing& listing);
 
 }  // namespace veltrix::platform

@@ -12,7 +12,7 @@
 // leaving it), and the file opened must be the one the walk recorded (same
 // device and inode). Only so many folders stay open: all but an eighth of the
 // open-file limit (at least 1024 kept free), a quarter of a limit of 4096 or
-// less.
+// less. Implemented in src/platform/posix.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +21,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ComparedFile.h"
 #include "platform/FileRecord.h"
-#include "platform/posix/FolderHandle.h"
+#include "platform/FolderHandle.h"
+#include "platform/FsResult.h"
 
 namespace veltrix::platform {
 
@@ -70,17 +72,19 @@ class FolderHandleCache {
   Held Keep(std::uint32_t folder, FolderHandle handle, bool searchFolder = false);
 
   /// The folder, held or opened from the nearest held folder above it (and
-  /// kept when there is room). Null with errno set when it is gone, has
+  /// kept when there is room). The system's error when it is gone, has
   /// become a link, or is now another folder (ESTALE).
-  Held Folder(const FolderTree& tree, std::uint32_t folder);
+  FsResult<Held> Folder(const FolderTree& tree, std::uint32_t folder);
 
-  /// Opens the file `name` (a bare name) of `folder` with `flags` (for
-  /// open(2); O_NOFOLLOW is added). Through the folder when it is held or
-  /// there is room to hold it; else by one confined lookup from the nearest
-  /// held folder, and then the file must have identity `expected` (ESTALE
-  /// otherwise; unknown skips the check). -1 with errno set.
-  int OpenFile(const FolderTree& tree, std::uint32_t folder, std::string_view name, int flags,
-               FileIdentity expected);
+  /// Opens the file `name` (a bare name) of `folder` for comparing its
+  /// content: read-only, never following a link, never blocking on a pipe.
+  /// Through the folder when it is held or there is room to hold it; else by
+  /// one confined lookup from the nearest held folder, and then the file must
+  /// have identity `expected` (ESTALE otherwise; unknown skips the check).
+  /// The system's error (EMFILE or ENFILE when the process is out of file
+  /// descriptors) when it can't be opened.
+  FsResult<ComparedFile> OpenForComparing(const FolderTree& tree, std::uint32_t folder,
+                                          std::string_view name, FileIdentity expected);
 
   /// Closes the half of the folders kept last (search folders stay), for a
   /// process out of file descriptors. A folder in use stays open until its
@@ -93,8 +97,8 @@ class FolderHandleCache {
  private:
   Held FindLocked(std::uint32_t folder) const;
   /// The nearest held folder at or above `folder` (opening the search folder
-  /// when it is not held) and its number; null with errno set.
-  Held NearestHeld(const FolderTree& tree, std::uint32_t folder, std::uint32_t& at);
+  /// when it is not held) and its number.
+  FsResult<Held> NearestHeld(const FolderTree& tree, std::uint32_t folder, std::uint32_t& at);
   bool HasRoom() const;
 
   mutable std::mutex mutex_;
