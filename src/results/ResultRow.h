@@ -114,6 +114,11 @@ class ResultList {
   int matchAccuracy() const { return matchAccuracy_; }
   void SetMatchAccuracy(int accuracy) { matchAccuracy_ = accuracy; }
 
+  /// True when the rows are groups of similar pictures (one scan is one
+  /// mode): their contents differ, so each group keeps its largest picture
+  /// and removals only go to the trash after a question.
+  bool HoldsSimilarPictures() const;
+
  private:
   std::vector<ResultRow> rows_;
   int matchAccuracy_ = -1;
