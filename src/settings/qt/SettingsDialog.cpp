@@ -142,7 +142,8 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
   rememberContents_ = Captioned<QCheckBox>("chkRememberContents", "Remember file contents between scans", checkFrame);
   rememberContents_->setToolTip(QStringLiteral(
       "At Exact, files unchanged since an earlier scan are not read again; groups found so are compared "
-      "byte for byte before any file is removed"));
+      "byte for byte before any file is removed. With Similar pictures, unchanged pictures are not decoded "
+      "again"));
   Place(rememberContents_, 360, top, 4800, 285);
   forget_ = Captioned<QPushButton>("cmdForgetContents", "Forget", checkFrame);
   forget_->setToolTip(QStringLiteral("Empty the cache of remembered file contents"));
