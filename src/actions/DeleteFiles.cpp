@@ -1,5 +1,7 @@
 #include "actions/DeleteFiles.h"
 
+#include <fmt/format.h>
+
 #include "actions/ActionContext.h"
 #include "actions/ActionDialogs.h"
 #include "actions/RemovalBatch.h"
@@ -15,6 +17,15 @@ constexpr std::string_view kSentToTrash = "File successfully sent to trash!";
 constexpr std::string_view kDeleted = "File successfully deleted!";
 constexpr std::string_view kDeleteFailed =
     "Unable to delete the selected file. Please make sure the file is not write protected!";
+
+/// Similar pictures are asked about once (No is the default) and go to the
+/// trash only, so Undo can bring them back. When nothing would go (only kept
+/// pictures are chosen) there is nothing to ask: the run says why they stay.
+void TrashSimilarPictures(ActionContext& context, bool focusedOnly) {
+  const std::size_t leaving = CountFilesLeaving(context.rows, focusedOnly);
+  if (leaving > 0 && !context.dialogs.AskYesNoDefaultNo(SimilarPicturesQuestion(leaving))) return;
+  focusedOnly ? RecycleFocusedFile(context) : RecycleCheckedFiles(context);
+}
 
 void RunChosenMethod(ActionContext& context, DeleteMethod method, bool focusedOnly) {
   if (focusedOnly) {
@@ -46,9 +57,17 @@ void RemoveFocusedWith(ActionContext& context, ResolveMethod method, std::string
 
 }  // namespace
 
+std::string SimilarPicturesQuestion(std::size_t files) {
+  return fmt::format("These pictures are similar, not identical. {} will be moved to the trash although their "
+                     "contents differ. Continue?",
+                     files == 1 ? std::string("1 file") : fmt::format("{} files", files));
+}
+
 void DeleteThisFile(ActionContext& context) {
   if (context.rows.empty()) return;
-  if (const auto method = context.actionDialogs.AskDeleteMethod()) {
+  if (context.rows.HoldsSimilarPictures()) {
+    TrashSimilarPictures(context, true);
+  } else if (const auto method = context.actionDialogs.AskDeleteMethod()) {
     RunChosenMethod(context, *method, true);
   }
   RunHook(context.hooks.updateStep3Summary);
@@ -61,7 +80,9 @@ void DeleteSelectedFiles(ActionContext& context) {
     return;
   }
   RunHook(context.hooks.disableCommands);
-  if (const auto method = context.actionDialogs.AskDeleteMethod()) {
+  if (context.rows.HoldsSimilarPictures()) {
+    TrashSimilarPictures(context, false);
+  } else if (const auto method = context.actionDialogs.AskDeleteMethod()) {
     RunChosenMethod(context, *method, false);
   }
   RunHook(context.hooks.enableCommands);

@@ -213,6 +213,22 @@ RunSummary RemoveFocusedRow(ActionContext& context, ResolveMethod method) {
   return Execute(context, plan, method, true, {});
 }
 
+std::size_t CountFilesLeaving(const results::ResultList& rows, bool focusedOnly) {
+  const std::optional<std::size_t> focused = rows.focused();
+  if (focusedOnly && !focused) return 0;
+  const std::vector<GroupPlan> plan = PlanFromRows(
+      rows,
+      [&](std::size_t row) { return focusedOnly ? row == *focused : rows.at(row).checked; },
+      ResolveMethod::Trash);
+  std::size_t leaving = 0;
+  for (const GroupPlan& group : plan) {
+    for (std::size_t k = 0; k < group.files.size(); ++k) {
+      if (!group.files[k].stays && group.reference != k) ++leaving;
+    }
+  }
+  return leaving;
+}
+
 void ReportRun(ActionContext& context, const RunSummary& summary, std::string_view success, bool undoable) {
   if (summary.done > 0) {
     const bool offerUndo = undoable && context.journal != nullptr && !summary.run.empty();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "actions/Executor.h"
+#include "results/ResultRow.h"
 #include "results/Step3Surface.h"
 
 namespace veltrix::actions {
@@ -35,6 +36,12 @@ RunSummary RemoveCheckedRows(ActionContext& context, ResolveMethod method, resul
 /// The same for the focused row alone; every other member of its group may
 /// be its keeper, checked or not.
 RunSummary RemoveFocusedRow(ActionContext& context, ResolveMethod method);
+
+/// How many files RemoveCheckedRows (or RemoveFocusedRow, with
+/// `focusedOnly`) would set out to remove: the selected unresolved rows, less
+/// the reference picture of each group of similar pictures, which stays
+/// whatever was selected.
+std::size_t CountFilesLeaving(const results::ResultList& rows, bool focusedOnly);
 
 /// "Undo Last Removal": takes back the latest run of the journal that can be
 /// taken back (this window's or veltrix-cli's). Files still in the grid come

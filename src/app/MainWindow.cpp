@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "cache/ContentStore.h"
+#include "cache/PictureCache.h"
 
 #include <cstdio>
 
@@ -23,6 +24,8 @@
 #include "app/Step2Panel.h"
 #include "app/Step3Panel.h"
 #include "paths/PathHelpers.h"
+#include "pictures/PictureHashStore.h"
+#include "pictures/SimilarPictureStage.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
@@ -419,12 +422,30 @@ void MainWindow::RunScan() {
   request.searchFolders = searchFolders_.Folders();
   request.excludeFolders = excludeFolders_.Folders();
   std::optional<cache::ContentStore> contentCache;
-  if (settings_->record.isRememberContents) request.cache = &contentCache.emplace(ContentCachePath());
+  // Similar pictures: the photos are hashed and grouped in place of the
+  // content comparison, their hashes kept in the same cache when the
+  // settings remember contents.
+  pictures::NoPictureHashStore noPictureStore;
+  std::optional<cache::PictureCache> pictureCache;
+  std::optional<pictures::SimilarPictureStage> pictureStage;
+  if (settings_->record.isSimilarPictures) {
+    pictures::PictureHashStore& store =
+        settings_->record.isRememberContents
+            ? static_cast<pictures::PictureHashStore&>(pictureCache.emplace(ContentCachePath()))
+            : noPictureStore;
+    request.contentStage = &pictureStage.emplace(settings_->record.similarity, store);
+  } else if (settings_->record.isRememberContents) {
+    request.cache = &contentCache.emplace(ContentCachePath());
+  }
 
   WindowScanObserver observer(*step2_, services_.dialogs);
   const scan::ScanOutcome outcome =
       scanner_.RunScan(request, observer, services_.yielder, services_.clock);
   observer.Flush();
+  if (pictureCache) {
+    pictureCache->Save();
+    for (std::string& warning : pictureCache->TakeWarnings()) observer.warnings.push_back(std::move(warning));
+  }
   WindDown(outcome.end == scan::ScanEnd::Aborted);
   step3_->SetScanResults(&scanner_.duplicates(), outcome.progress.totalFiles);
 
@@ -482,6 +503,8 @@ void MainWindow::OnSettings() {
   step1_->ShowFormatCaption();
   settingsDialog_->ShowModelState();
   settingsDialog_->exec();
+  // OK and Cancel alike: the dialog's choices are what the next scan takes.
+  step1_->ShowFormatCaption();
 }
 
 void MainWindow::OnAbout() {

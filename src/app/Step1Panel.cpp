@@ -265,9 +265,13 @@ Step1Panel::Step1Panel(Services services, QWidget* parent)
 }
 
 void Step1Panel::ShowFormatCaption() {
-  const QString caption = Text(services_.settings.format.lblIncludeFormats());
+  const QString caption = Text(services_.settings.IncludeFormatsCaption());
   formatCaption_->setText(caption);
-  formatCaption_->setToolTip(caption);
+  const bool pictures = services_.settings.dialog.compare == settings::CompareOption::SimilarPictures;
+  formatCaption_->setToolTip(
+      pictures ? caption + QStringLiteral("\n\nSimilar pictures (Settings) look at these formats, whatever is chosen "
+                                          "here; choose File contents there to search by this choice again.")
+               : caption);
 }
 
 void Step1Panel::ShowSubFolderFlag() {

@@ -79,7 +79,8 @@ std::optional<BusyKind> BusyKindOf(Command command) {
     case Command::mnuKeepNewest:
     case Command::mnuKeepOldest:
     case Command::mnuKeepShortestPath:
-    case Command::mnuKeepInFolder: return BusyKind::Selection;
+    case Command::mnuKeepInFolder:
+    case Command::mnuKeepLargestPicture: return BusyKind::Selection;
     case Command::mnuClearResolved: return BusyKind::ClearResolved;
     case Command::mnuExportClipboard:
     case Command::mnuExportTxt: return BusyKind::Export;
@@ -276,6 +277,7 @@ struct Step3Panel::Impl final : results::Step3Surface {
       case Command::mnuKeepOldest: SelectKeeping({results::KeepRule::Oldest, {}}); break;
       case Command::mnuKeepShortestPath: SelectKeeping({results::KeepRule::ShortestPath, {}}); break;
       case Command::mnuKeepInFolder: SelectKeepingInFolder(); break;
+      case Command::mnuKeepLargestPicture: SelectKeeping({results::KeepRule::LargestPicture, {}}); break;
       case Command::mnuClearResolved: results::ClearResolved(Context()); break;
       case Command::mnuExportClipboard:
         actions::ExportCommand(context, actions::ExportMode::Clipboard, CrashProtection());
@@ -319,7 +321,13 @@ struct Step3Panel::Impl final : results::Step3Surface {
     order = {};
     if (largestFirst->isChecked()) ApplyOrder(results::kLargestGroupsFirst);
     ShowOrder();
+    ShowModeEntries();
     EnableCommands();
+  }
+
+  /// "The Largest Picture" is a rule for similar pictures only.
+  void ShowModeEntries() {
+    actions[static_cast<std::size_t>(Command::mnuKeepLargestPicture)]->setVisible(list.HoldsSimilarPictures());
   }
 
   // --- group order --------------------------------------------------------
@@ -543,6 +551,7 @@ struct Step3Panel::Impl final : results::Step3Surface {
     banners = {MakeBanner(&panel, "imgCreatingList"), MakeBanner(&panel, "imgDeletingFiles"),
                MakeBanner(&panel, "imgCopying"), MakeBanner(&panel, "imgMovingFiles")};
     BuildMenu();
+    ShowModeEntries();
     PlaceAsDesigned();
   }
 
@@ -620,6 +629,7 @@ void Step3Panel::SetScanResults(const scan::DuplicateTable* duplicates, std::int
 
 void Step3Panel::ClearForNewScan() {
   impl_->list.Clear();
+  impl_->ShowModeEntries();
   impl_->preview.Release();
   impl_->preview.ClearDetails();
 }

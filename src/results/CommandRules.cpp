@@ -7,7 +7,7 @@ constexpr std::array<std::string_view, kCommandCount> kObjectNames{
     "mnuOpenFolderFile",      "mnuRenameFile",         "mnuDeleteFile",
     "mnuSelectAll",           "mnuSelectNone",         "mnuSelectAllDuplicates",
     "mnuSelectKeeping",       "mnuKeepNewest",         "mnuKeepOldest",
-    "mnuKeepShortestPath",    "mnuKeepInFolder",       "mnuClearResolved",       "mnuExportSelectedFile", "mnuExportClipboard",
+    "mnuKeepShortestPath",    "mnuKeepInFolder",       "mnuKeepLargestPicture",  "mnuClearResolved",       "mnuExportSelectedFile", "mnuExportClipboard",
     "mnuExportTxt",           "mnuCopySelectedFiles",  "mnuMoveSelectedFilesFolder",
     "mnuDeleteSelectedFiles", "mnuUndoLastRemoval",    "mnuSettings",           "mnuExit",
     "imgStep1",               "imgStep2",
@@ -41,7 +41,7 @@ constexpr MenuItem Separator(std::string_view objectName) {
   return {MenuItemKind::Separator, objectName, "-", "", "", std::nullopt};
 }
 
-constexpr std::array<MenuItem, 23> kManageMenu{{
+constexpr std::array<MenuItem, 24> kManageMenu{{
     Entry(Command::mnuOpenFolderFile, "Open the Folder Containing this file"),
     Entry(Command::mnuRenameFile, "Rename this file"),
     Entry(Command::mnuDeleteFile, "Delete this file", "Del"),
@@ -55,6 +55,7 @@ constexpr std::array<MenuItem, 23> kManageMenu{{
     Entry(Command::mnuKeepOldest, "The Oldest File", "", "mnuSelectKeeping"),
     Entry(Command::mnuKeepShortestPath, "The Shortest Path", "", "mnuSelectKeeping"),
     Entry(Command::mnuKeepInFolder, "Files in Folder...", "", "mnuSelectKeeping"),
+    Entry(Command::mnuKeepLargestPicture, "The Largest Picture", "", "mnuSelectKeeping"),
     Entry(Command::mnuClearResolved, "Clear Resolved Duplicates from the list"),
     Separator("mnuDash5"),
     {MenuItemKind::Submenu, "mnuExportSelectedFile", "Export All Duplicates List to", "", "",

@@ -30,6 +30,8 @@ enum class Command {
   mnuKeepOldest,
   mnuKeepShortestPath,
   mnuKeepInFolder,
+  /// "The Largest Picture": shown only for a list of similar pictures.
+  mnuKeepLargestPicture,
   mnuClearResolved,
   mnuExportSelectedFile,
   mnuExportClipboard,
@@ -45,8 +47,8 @@ enum class Command {
   imgStep1,
   imgStep2,
 };
-inline constexpr std::size_t kCommandCount = 23;
-inline constexpr std::size_t kManageCommandCount = 19;
+inline constexpr std::size_t kCommandCount = 24;
+inline constexpr std::size_t kManageCommandCount = 20;
 
 std::string_view ObjectName(Command command);
 /// One of the entries of mnuManage.

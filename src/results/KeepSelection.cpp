@@ -29,7 +29,8 @@ void SelectDuplicatesKeeping(const Step3Context& context, const KeepRequest& req
       const ResultRow& row = list.at(end);
       std::optional<std::int64_t> modified;
       if (needsTimes && !row.managed) modified = times.ModifiedNs(row);
-      group.push_back({row.fullPath, row.managed, modified});
+      group.push_back({row.fullPath, row.managed, modified, row.picture.pixels(),
+                       static_cast<std::int64_t>(row.sizeBytes)});
       ++end;
     }
     if (const auto marks = MarkGroup(group, request)) {

@@ -85,6 +85,11 @@ void ResultList::NotifyChanged(std::size_t first, std::size_t last) {
   }
 }
 
+bool ResultList::HoldsSimilarPictures() const {
+  return std::any_of(rows_.begin(), rows_.end(),
+                     [](const ResultRow& row) { return row.match == scan::GroupMatch::SimilarPicture; });
+}
+
 std::optional<std::size_t> ResultList::focused() const {
   if (focused_ && *focused_ < rows_.size()) return focused_;
   return std::nullopt;

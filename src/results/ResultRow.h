@@ -115,6 +115,11 @@ class ResultList {
   std::optional<scan::Accuracy> matchAccuracy() const { return matchAccuracy_; }
   void SetMatchAccuracy(std::optional<scan::Accuracy> accuracy) { matchAccuracy_ = accuracy; }
 
+  /// True when the rows are groups of similar pictures (one scan is one
+  /// mode): their contents differ, so each group keeps its largest picture
+  /// and removals only go to the trash after a question.
+  bool HoldsSimilarPictures() const;
+
  private:
   std::vector<ResultRow> rows_;
   std::optional<scan::Accuracy> matchAccuracy_;

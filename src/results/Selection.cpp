@@ -1,9 +1,12 @@
 #include "results/Selection.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "results/GroupColors.h"
+#include "results/KeepRules.h"
 #include "results/Summary.h"
 
 namespace veltrix::results {
@@ -32,6 +35,36 @@ std::size_t CountUnresolvedInGroup(const ResultList& list, std::size_t first, in
     yielder.Yield();
   }
   return count;
+}
+
+/// For each row, whether it is its group's original among similar pictures:
+/// the largest unresolved picture (KeepRule::LargestPicture), or the first
+/// unresolved row of a group whose sizes are not known.
+std::vector<bool> LargestPictureRows(const ResultList& list) {
+  std::vector<bool> kept(list.size(), false);
+  std::vector<KeepCandidate> group;
+  std::size_t first = 0;
+  while (first < list.size()) {
+    std::size_t end = first;
+    group.clear();
+    while (end < list.size() && list.at(end).group == list.at(first).group) {
+      const ResultRow& row = list.at(end);
+      group.push_back({row.fullPath, row.managed, std::nullopt, row.picture.pixels(),
+                       static_cast<std::int64_t>(row.sizeBytes)});
+      ++end;
+    }
+    if (const auto marks = MarkGroup(group, {KeepRule::LargestPicture, {}})) {
+      for (std::size_t i = 0; i < marks->size(); ++i) kept[first + i] = (*marks)[i] == KeepMark::Keep;
+    } else {
+      for (std::size_t i = first; i < end; ++i) {
+        if (list.at(i).managed) continue;
+        kept[i] = true;
+        break;
+      }
+    }
+    first = end;
+  }
+  return kept;
 }
 
 }  // namespace
@@ -75,16 +108,25 @@ void SelectAllDuplicates(const Step3Context& context) {
   ResultList& list = context.list;
   if (list.empty()) return;
   SelectNone(context);
-  std::optional<int> lastOriginalGroup;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const ResultRow& row = list.at(i);
-    const bool isOriginal = !row.managed && row.group != lastOriginalGroup;
-    if (isOriginal) {
-      lastOriginalGroup = row.group;
-    } else {
-      list.SetCheckedWithoutNotice(i, true);
+  if (list.HoldsSimilarPictures()) {
+    // Read whole before anything yields, so the marks belong to their rows.
+    const std::vector<bool> kept = LargestPictureRows(list);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i >= kept.size() || !kept[i]) list.SetCheckedWithoutNotice(i, true);
+      context.yielder.Yield();
     }
-    context.yielder.Yield();
+  } else {
+    std::optional<int> lastOriginalGroup;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const ResultRow& row = list.at(i);
+      const bool isOriginal = !row.managed && row.group != lastOriginalGroup;
+      if (isOriginal) {
+        lastOriginalGroup = row.group;
+      } else {
+        list.SetCheckedWithoutNotice(i, true);
+      }
+      context.yielder.Yield();
+    }
   }
   NotifyAllChanged(list);
   UpdateStep3Summary(context);

@@ -34,7 +34,9 @@ void SelectAll(const Step3Context& context);
 void SelectNone(const Step3Context& context);
 /// "Select All Duplicates": the first unresolved row of each group (its
 /// original) stays unchecked, every other row becomes checked; a group whose
-/// rows are all resolved has no original.
+/// rows are all resolved has no original. Among similar pictures the
+/// original is the group's largest unresolved picture (the most pixels, then
+/// the largest file, then the first path), wherever it lies in the group.
 void SelectAllDuplicates(const Step3Context& context);
 
 /// Resolves the only unresolved row of a group, so that clearing removes the

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/FormatCategories.h"
 #include "settings/SettingsStore.h"
 
 namespace veltrix::settings {
@@ -36,6 +37,9 @@ constexpr std::string_view kHiddenKey = "chkHiddenFiles";
 constexpr std::string_view kReadOnlyKey = "chkReadOnlyFiles";
 constexpr std::string_view kSkipSmallerKey = "spnSkipSmallerKB";
 constexpr std::string_view kRememberContentsKey = "chkRememberContents";
+constexpr std::string_view kFileContentsKey = "optFileContents";
+constexpr std::string_view kSimilarPicturesKey = "optSimilarPictures";
+constexpr std::string_view kSimilarityKey = "cboSimilarity";
 
 std::string_view TrimBlanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -105,6 +109,8 @@ void SettingsModel::LoadSettings() {
   const std::string readOnly = read(kReadOnlyKey);
   const std::string skipSmaller = read(kSkipSmallerKey);
   const std::string rememberContents = read(kRememberContentsKey);
+  const std::string similarPictures = read(kSimilarPicturesKey);
+  const std::string similarity = read(kSimilarityKey);
 
   format.Restore(store_.ReadIni(kIncludeSection, kIncludeFormatKey), record);
 
@@ -123,6 +129,10 @@ void SettingsModel::LoadSettings() {
   dialog.spnSkipSmallerKB = ParseSkipSmallerKB(skipSmaller);
   // On unless turned off: a settings file from before the cache has no key.
   dialog.chkRememberContents = rememberContents != kCleared;
+  // File contents unless Similar pictures reads exactly "True": a file from
+  // before the picture mode has neither key.
+  dialog.compare = similarPictures == kTrue ? CompareOption::SimilarPictures : CompareOption::FileContents;
+  dialog.cboSimilarity = pictures::LevelFromWord(TrimBlanks(similarity)).value_or(pictures::kDefaultSimilarity);
 
   CopySettingsFromDialog();
 }
@@ -136,6 +146,14 @@ void SettingsModel::CopySettingsFromDialog() {
   record.isSearchReadOnly = dialog.chkReadOnlyFiles;
   record.minFileSize = std::int64_t{dialog.spnSkipSmallerKB} * 1024;
   record.isRememberContents = dialog.chkRememberContents;
+  record.isSimilarPictures = dialog.compare == CompareOption::SimilarPictures;
+  record.similarity = dialog.cboSimilarity;
+}
+
+std::string SettingsModel::IncludeFormatsCaption() const {
+  if (dialog.compare != CompareOption::SimilarPictures) return format.lblIncludeFormats();
+  return std::string(kSimilarPicturesCaptionPrefix) +
+         std::string(formats::CategoryAt(formats::kPhotoCategory)->caption);
 }
 
 void SettingsModel::AcceptSettingsDialog() {
@@ -153,6 +171,10 @@ void SettingsModel::AcceptSettingsDialog() {
   values.emplace_back(kReadOnlyKey, box(dialog.chkReadOnlyFiles));
   values.emplace_back(kSkipSmallerKey, std::to_string(dialog.spnSkipSmallerKB));
   values.emplace_back(kRememberContentsKey, box(dialog.chkRememberContents));
+  const bool pictures = dialog.compare == CompareOption::SimilarPictures;
+  values.emplace_back(kFileContentsKey, pictures ? kFalse : kTrue);
+  values.emplace_back(kSimilarPicturesKey, pictures ? kTrue : kFalse);
+  values.emplace_back(kSimilarityKey, pictures::LevelWord(dialog.cboSimilarity));
   store_.SaveIniValues(kSettingsSection, values);
 }
 
@@ -171,7 +193,8 @@ scan::ScanSettings ToScanSettings(const SettingsRecord& record) {
 scan::ScanRequest ToScanRequest(const SettingsRecord& record, bool isCheckSubFolders) {
   scan::ScanRequest request;
   request.includeSubFolders = isCheckSubFolders;
-  request.formatCategory = record.lgFormat;
+  // Similar pictures look at photos only, whatever Step 1's category.
+  request.formatCategory = record.isSimilarPictures ? formats::kPhotoCategory : record.lgFormat;
   request.settings = ToScanSettings(record);
   return request;
 }

@@ -26,6 +26,10 @@ std::optional<int> ParseMaxResults(std::string_view text);
 /// The accuracy value an option stands for; nullopt for None.
 std::optional<scan::Accuracy> AccuracyOf(AccuracyOption option);
 
+/// Step 1's format caption with Similar pictures chosen starts with this,
+/// followed by the Photo Images caption: the scan takes that category then.
+inline constexpr std::string_view kSimilarPicturesCaptionPrefix = "Similar pictures: ";
+
 /// The largest "Skip files smaller than" value, in KB.
 inline constexpr int kMaxSkipSmallerKB = 1 << 30;
 
@@ -47,8 +51,10 @@ class SettingsModel {
   /// the record as they are. Otherwise the last accuracy option reading
   /// exactly "True" (optLow, optModerate, optHigh, optExact) is selected, or
   /// none; the check boxes are checked by exactly "1"; "Skip files smaller
-  /// than" is read by ParseSkipSmallerKB; and the dialog is copied into the
-  /// record.
+  /// than" is read by ParseSkipSmallerKB; Similar pictures is chosen by
+  /// "optSimilarPictures" reading exactly "True" (File contents otherwise),
+  /// at the level "cboSimilarity" names (Similar otherwise); and the dialog is
+  /// copied into the record.
   void LoadSettings();
 
   /// Copies the dialog into the record. With no accuracy option selected,
@@ -56,14 +62,21 @@ class SettingsModel {
   void CopySettingsFromDialog();
 
   /// OK of the settings dialog: copies the dialog into the record and saves
-  /// its ten keys ("sldMaxResults", "optLow", "optModerate", "optHigh",
-  /// "optExact", the four check boxes, then "spnSkipSmallerKB") in one write.
+  /// its keys ("sldMaxResults", "optLow", "optModerate", "optHigh",
+  /// "optExact", the four check boxes, "spnSkipSmallerKB",
+  /// "chkRememberContents", then "optFileContents", "optSimilarPictures" and
+  /// "cboSimilarity", the level's command-line word) in one write.
   void AcceptSettingsDialog();
 
   /// Cancel of the settings dialog: nothing is written and the record is
   /// not touched. The changed controls stay in `dialog`, so the next scan
   /// start (CopySettingsFromDialog) uses them until LoadSettings runs again.
   void CancelSettingsDialog() {}
+
+  /// lblIncludeFormats as Step 1 shows it: the chosen category's caption or,
+  /// with Similar pictures chosen in the dialog (what the next scan takes),
+  /// kSimilarPicturesCaptionPrefix and the Photo Images caption.
+  std::string IncludeFormatsCaption() const;
 
   /// OK of the format dialog with the option at `selectedIndex` selected.
   void AcceptFormatDialog(int selectedIndex) { format.Accept(selectedIndex, record, store_); }
@@ -77,8 +90,9 @@ class SettingsModel {
 /// The record as the scan's own settings.
 scan::ScanSettings ToScanSettings(const SettingsRecord& record);
 
-/// A scan request carrying the record's settings, its format category and
-/// the sub-directory flag; the caller adds the folders.
+/// A scan request carrying the record's settings, its format category (Photo
+/// Images for similar pictures) and the sub-directory flag; the caller adds
+/// the folders, and the picture comparison for similar pictures.
 scan::ScanRequest ToScanRequest(const SettingsRecord& record, bool isCheckSubFolders);
 
 }  // namespace veltrix::settings

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "pictures/SimilarityLevel.h"
 #include "scan/Accuracy.h"
 
 namespace veltrix::settings {
@@ -28,6 +29,10 @@ struct SettingsRecord {
   int lgFormat = 0;  // format category, 0 to 9
   std::int64_t minFileSize = 0;  // bytes; smaller files are left out of the scan; 0: none
   bool isRememberContents = false;  // the content cache is used (and fed) at Exact
+  /// Similar pictures: the photos are hashed and grouped by likeness in place
+  /// of the content comparison, whatever the format category.
+  bool isSimilarPictures = false;
+  pictures::SimilarityLevel similarity = pictures::kDefaultSimilarity;
 
   bool operator==(const SettingsRecord&) const = default;
 };
@@ -35,6 +40,9 @@ struct SettingsRecord {
 /// The accuracy option button that is selected. A settings file can leave
 /// all of them cleared, hence None.
 enum class AccuracyOption { None, Low, Moderate, High, Exact };
+
+/// What a scan compares ("Compare:" in the settings dialog).
+enum class CompareOption { FileContents, SimilarPictures };
 
 /// The controls of the settings dialog, in their designed state.
 struct SettingsDialogState {
@@ -46,6 +54,8 @@ struct SettingsDialogState {
   bool chkReadOnlyFiles = false;
   int spnSkipSmallerKB = 0;  // "Skip files smaller than", in KB (1024 bytes); 0: off
   bool chkRememberContents = true;  // "Remember file contents between scans"
+  CompareOption compare = CompareOption::FileContents;  // optFileContents / optSimilarPictures
+  pictures::SimilarityLevel cboSimilarity = pictures::kDefaultSimilarity;
 
   bool operator==(const SettingsDialogState&) const = default;
 };

@@ -7,6 +7,7 @@
 
 #include "paths/Formatters.h"
 #include "paths/PathHelpers.h"
+#include "pictures/SimilarPictureStage.h"
 
 namespace veltrix::window {
 namespace {
@@ -29,7 +30,10 @@ void ScanReport::AddFolderError(std::string_view folder, std::string_view reason
   folders_.Add(folder);
 }
 
-void ScanReport::AddFileError(std::string_view path, std::string_view) { files_.Add(path); }
+void ScanReport::AddFileError(std::string_view path, std::string_view reason) {
+  const bool undecoded = reason == pictures::kUndecodableReason || reason == pictures::kTooLargeReason;
+  (undecoded ? pictures_ : files_).Add(path);
+}
 
 std::optional<std::string> LimitMessage(scan::WalkEnd walkEnd, std::int64_t filesCollected) {
   switch (walkEnd) {
@@ -65,6 +69,13 @@ std::optional<std::string> ScanReport::Message(scan::WalkEnd walkEnd,
                            ? std::string("1 file could not be read and was skipped:")
                            : fmt::format("{} files could not be read and were skipped:", files_.count);
     AppendNamed(text, files_.count, files_.named);
+    parts.push_back(std::move(text));
+  }
+  if (pictures_.count > 0) {
+    std::string text = pictures_.count == 1
+                           ? std::string("1 picture could not be decoded and was left out:")
+                           : fmt::format("{} pictures could not be decoded and were left out:", pictures_.count);
+    AppendNamed(text, pictures_.count, pictures_.named);
     parts.push_back(std::move(text));
   }
   if (parts.empty()) return std::nullopt;

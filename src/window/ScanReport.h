@@ -23,7 +23,9 @@ class ScanReport {
   /// no longer exists (the reason is the system's "No such file or
   /// directory") adds nothing and says nothing.
   void AddFolderError(std::string_view folder, std::string_view reason);
-  /// A file that was found but could not be read.
+  /// A file that was found but could not be read; or, with the picture
+  /// comparison's reasons, a picture that could not be decoded (damaged, not
+  /// a picture, or too large), which is listed apart.
   void AddFileError(std::string_view path, std::string_view reason);
 
   int skippedFolders() const { return folders_.count; }
@@ -41,6 +43,7 @@ class ScanReport {
   };
   Kind folders_;
   Kind files_;
+  Kind pictures_;
 };
 
 /// The walk stopped at the Max Results setting or at the table's capacity:

@@ -283,16 +283,114 @@ TEST_F(LastCopyTest, SimilarPicturesAllSelectedKeepTheLargestWhateverTheAnswer) 
   EXPECT_EQ(rows.at(RowOf(small)).picture.width, 128);
   auto step3 = results::Step3Context{rows, surface, yielder, {}};
   results::SelectAll(step3);
-  dialogs.deleteAnswers = {DeleteMethod::Recycle};
+  dialogs.yesNoAnswers = {true};
   dialogs.lastCopyAnswers = {LastCopyAnswer::RemoveAll};
   auto context = RealContext();
   DeleteSelectedFiles(context);
 
   EXPECT_TRUE(dialogs.lastCopyQuestions.empty()) << "similar pictures are never all taken, so nothing to ask";
+  EXPECT_EQ(dialogs.deleteDialogs, 0) << "the trash is the only way for similar pictures";
+  EXPECT_EQ(dialogs.warnings, std::vector<std::string>{SimilarPicturesQuestion(1)}) << "the reference is not counted";
   EXPECT_TRUE(fs::exists(large));
   EXPECT_FALSE(rows.at(RowOf(large)).managed);
   EXPECT_FALSE(fs::exists(small));
   EXPECT_TRUE(rows.at(RowOf(small)).managed);
+}
+
+/// Three sizes of one picture, the largest in the folder that sorts last,
+/// scanned as similar pictures.
+class SimilarPictureTrashTest : public LastCopyTest {
+ protected:
+  void SetUp() override {
+    const testing::Grey picture = testing::Pattern(512, 384, 3);
+    half = tree.write("p/a/half.bmp", testing::Bmp(testing::Half(picture)));
+    quarter = tree.write("p/b/quarter.bmp", testing::Bmp(testing::Half(testing::Half(picture))));
+    large = tree.write("p/c/large.bmp", testing::Bmp(picture));
+    scan::ScanRequest request = scan::testing::RequestFor({tree.path("p/")});
+    request.formatCategory = formats::kPhotoCategory;
+    request.contentStage = &stage;
+    fixture.Run(request);
+    Rebuild();
+    ASSERT_EQ(rows.size(), 3u);
+  }
+  std::vector<bool> Checks() const {
+    std::vector<bool> checks;
+    for (const results::ResultRow& row : rows.rows()) checks.push_back(row.checked);
+    return checks;
+  }
+
+  pictures::NoPictureHashStore store;
+  pictures::SimilarPictureStage stage{pictures::kDefaultSimilarity, store};
+  std::string half, quarter, large;
+};
+
+TEST_F(SimilarPictureTrashTest, SelectAllDuplicatesKeepsTheLargestPictureWhereverItSorts) {
+  ASSERT_EQ(RowOf(large), 2u);
+  EXPECT_EQ(Checks(), (std::vector<bool>{true, true, false})) << "the build's own selection";
+  auto step3 = results::Step3Context{rows, surface, yielder, {}};
+  results::SelectNone(step3);
+  results::SelectAllDuplicates(step3);
+  EXPECT_EQ(Checks(), (std::vector<bool>{true, true, false}));
+
+  // The largest picture went away outside the program: the build resolves
+  // its row, and the next largest is kept.
+  fs::remove(large);
+  Rebuild();
+  ASSERT_TRUE(rows.at(RowOf(large)).managed);
+  EXPECT_EQ(Checks(), (std::vector<bool>{false, true, true})) << "a resolved row is checked, as in any group";
+}
+
+TEST_F(SimilarPictureTrashTest, TheBatchAsksOnceDefaultingToNoThenTrashesAndUndoBringsThemBack) {
+  auto context = RealContext();
+  dialogs.yesNoAnswers = {false};
+  DeleteSelectedFiles(context);
+  EXPECT_EQ(dialogs.warnings, std::vector<std::string>{"These pictures are similar, not identical. 2 files will be "
+                                                       "moved to the trash although their contents differ. Continue?"});
+  EXPECT_EQ(dialogs.deleteDialogs, 0) << "permanent deletion is not offered";
+  EXPECT_TRUE(fs::exists(half));
+  EXPECT_TRUE(fs::exists(quarter));
+  EXPECT_TRUE(dialogs.undoOffers.empty());
+
+  dialogs.warnings.clear();
+  dialogs.yesNoAnswers = {true};
+  dialogs.undoAnswers = {false};
+  DeleteSelectedFiles(context);
+  EXPECT_EQ(dialogs.warnings.size(), 1u) << "one question for the batch";
+  EXPECT_FALSE(fs::exists(half));
+  EXPECT_FALSE(fs::exists(quarter));
+  EXPECT_TRUE(fs::exists(large));
+  EXPECT_EQ(dialogs.undoOffers, std::vector<std::string>{"File successfully deleted!"});
+  EXPECT_TRUE(rows.at(RowOf(half)).managed);
+
+  UndoLastRemovalCommand(context);
+  EXPECT_EQ(dialogs.informations.back(), "2 files were restored.");
+  EXPECT_TRUE(fs::exists(half));
+  EXPECT_TRUE(fs::exists(quarter));
+  EXPECT_FALSE(rows.at(RowOf(half)).managed);
+  EXPECT_FALSE(rows.at(RowOf(quarter)).managed);
+}
+
+TEST_F(SimilarPictureTrashTest, DeleteThisFileAsksTooAndNeverTakesTheLargestPicture) {
+  auto context = RealContext();
+  rows.SetFocused(RowOf(quarter));
+  dialogs.yesNoAnswers = {true};
+  DeleteThisFile(context);
+  EXPECT_EQ(dialogs.warnings, std::vector<std::string>{"These pictures are similar, not identical. 1 file will be "
+                                                       "moved to the trash although their contents differ. Continue?"});
+  EXPECT_EQ(dialogs.deleteDialogs, 0);
+  EXPECT_FALSE(fs::exists(quarter));
+  EXPECT_TRUE(rows.at(RowOf(quarter)).managed);
+
+  // The kept picture itself: nothing would go, so nothing is asked, and the
+  // message says why it stays.
+  dialogs.warnings.clear();
+  rows.SetFocused(RowOf(large));
+  DeleteThisFile(context);
+  EXPECT_TRUE(dialogs.warnings.empty());
+  EXPECT_TRUE(fs::exists(large));
+  EXPECT_FALSE(rows.at(RowOf(large)).managed);
+  ASSERT_FALSE(dialogs.informations.empty());
+  EXPECT_THAT(dialogs.informations.back(), HasSubstr("left in place"));
 }
 
 }  // namespace

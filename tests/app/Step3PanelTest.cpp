@@ -260,7 +260,8 @@ TEST_F(Step3PanelTest, ManageMenuHasEveryEntryWithItsCaption) {
   QStringList keepShown;
   for (QAction* action : keepMenu->actions()) keepShown << action->text();
   EXPECT_EQ(keepShown, (QStringList{"The Newest File", "The Oldest File", "The Shortest Path",
-                                    "Files in Folder..."}));
+                                    "Files in Folder...", "The Largest Picture"}));
+  EXPECT_FALSE(Action("mnuKeepLargestPicture")->isVisible()) << "a rule for similar pictures only";
   // The keys are shown in the menu.
   const std::vector<std::pair<const char*, QKeySequence>> keys{
       {"mnuDeleteFile", QKeySequence(Qt::Key_Delete)},

@@ -111,7 +111,7 @@ TEST(CommandRules, TheMenuHoldsEachOfItsCommandsOnce) {
     const bool inExportSubmenu =
         *item.command == Command::mnuExportClipboard || *item.command == Command::mnuExportTxt;
     const bool inKeepSubmenu = *item.command >= Command::mnuKeepNewest &&
-                               *item.command <= Command::mnuKeepInFolder;
+                               *item.command <= Command::mnuKeepLargestPicture;
     EXPECT_EQ(item.parent, inExportSubmenu ? "mnuExportSelectedFile"
                            : inKeepSubmenu ? "mnuSelectKeeping"
                                            : "");

@@ -74,6 +74,19 @@ const std::vector<LoadCase>& LoadCases() {
        "[Settings]\nsldMaxResults=70000\nchkRememberContents=0\n",
        {70000, scan::kAccuracyExact, false, false, false, false, 0, 0, false},
        {70000, AccuracyOption::None, false, false, false, false, 0, false}, AllFiles()},
+      {"Similar pictures at a chosen level",
+       "[Settings]\nsldMaxResults=70000\noptFileContents=False\noptSimilarPictures=True\n"
+       "cboSimilarity=very-similar\n",
+       {70000, scan::kAccuracyExact, false, false, false, false, 0, 0, true, true, pictures::SimilarityLevel::VerySimilar},
+       {70000, AccuracyOption::None, false, false, false, false, 0, true, CompareOption::SimilarPictures,
+        pictures::SimilarityLevel::VerySimilar},
+       AllFiles()},
+      {"Similar pictures needs exactly \"True\"; a level that is not a level word reads as Similar",
+       "[Settings]\nsldMaxResults=70000\noptSimilarPictures=true\ncboSimilarity=Very similar\n",
+       {70000, scan::kAccuracyExact, false, false, false, false, 0, 0, true, false, pictures::SimilarityLevel::Similar},
+       {70000, AccuracyOption::None, false, false, false, false, 0, true, CompareOption::FileContents,
+        pictures::SimilarityLevel::Similar},
+       AllFiles()},
       {"IncludeFormat=10 is no category", "[Include]\nIncludeFormat=10\n", kUntouched, kDesigned,
        AllFiles()},
       {"IncludeFormat=03 is no category", "[Include]\nIncludeFormat=03\n", kUntouched, kDesigned,
@@ -147,7 +160,10 @@ TEST(SettingsDialog, OkWritesEveryKeyAndTheyLoadBack) {
             "chkHiddenFiles=1\n"
             "chkReadOnlyFiles=0\n"
             "spnSkipSmallerKB=0\n"
-            "chkRememberContents=1\n");
+            "chkRememberContents=1\n"
+            "optFileContents=True\n"
+            "optSimilarPictures=False\n"
+            "cboSimilarity=similar\n");
 
   SettingsModel reloaded(store);
   reloaded.LoadSettings();
@@ -196,6 +212,9 @@ TEST(SettingsDialog, OkKeepsUnknownLinesAndOtherSections) {
             "chkReadOnlyFiles=0\n"
             "spnSkipSmallerKB=0\n"
             "chkRememberContents=1\n"
+            "optFileContents=True\n"
+            "optSimilarPictures=False\n"
+            "cboSimilarity=similar\n"
             "\n"
             "[Include]\n"
             "IncludeFormat=5\n");
@@ -235,6 +254,44 @@ TEST(SettingsDialog, CancelledValuesReachTheNextScanUntilTheDialogIsReloaded) {
 
   model.LoadSettings();  // opening the dialog again
   EXPECT_EQ(model.dialog.accuracy, AccuracyOption::Low);
+}
+
+TEST(SimilarPictures, AreSavedLoadBackAndScanPhotoImagesWhateverTheCategory) {
+  TempTree tree;
+  tree.write("settings.ini", "[Include]\nIncludeFormat=7\n");
+  SettingsStore store(tree.folder());
+  SettingsModel model(store);
+  model.LoadSettings();
+  ASSERT_EQ(model.IncludeFormatsCaption(), Caption(7));
+  model.dialog.compare = CompareOption::SimilarPictures;
+  model.dialog.cboSimilarity = pictures::SimilarityLevel::LooselySimilar;
+
+  // The caption follows the dialog at once: the next scan takes its choice,
+  // OK or Cancel.
+  EXPECT_EQ(model.IncludeFormatsCaption(), "Similar pictures: " + Caption(formats::kPhotoCategory));
+  EXPECT_EQ(model.format.lblIncludeFormats(), Caption(7)) << "the chosen category is kept for File contents";
+
+  model.AcceptSettingsDialog();
+  EXPECT_TRUE(model.record.isSimilarPictures);
+  EXPECT_EQ(model.record.similarity, pictures::SimilarityLevel::LooselySimilar);
+  const std::string file = testing::readFile(tree.path("settings.ini"));
+  EXPECT_NE(file.find("optFileContents=False\noptSimilarPictures=True\ncboSimilarity=loosely-similar\n"),
+            std::string::npos)
+      << file;
+  const scan::ScanRequest request = ToScanRequest(model.record, true);
+  EXPECT_EQ(request.formatCategory, formats::kPhotoCategory);
+  EXPECT_EQ(model.record.lgFormat, 7);
+
+  SettingsModel reloaded(store);
+  reloaded.LoadSettings();
+  EXPECT_EQ(reloaded.dialog, model.dialog);
+  EXPECT_EQ(reloaded.record, model.record);
+
+  // Back to File contents: the category chosen on Step 1 is searched again.
+  reloaded.dialog.compare = CompareOption::FileContents;
+  reloaded.CopySettingsFromDialog();
+  EXPECT_EQ(ToScanRequest(reloaded.record, true).formatCategory, 7);
+  EXPECT_EQ(reloaded.IncludeFormatsCaption(), Caption(7));
 }
 
 TEST(ParseMaxResults, AcceptsOnlyCleanDecimalNumbersInRange) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "paths/Formatters.h"
+#include "pictures/SimilarPictureStage.h"
 
 namespace veltrix::window {
 namespace {
@@ -27,6 +28,17 @@ TEST(ScanReport, CountsFoldersAndFilesAndNamesTheFirstFew) {
             "1 folder could not be read and was skipped:\n/locked/\n\n"
             "7 files could not be read and were skipped:\n/data/f0\n/data/f1\n/data/f2\n/data/f3\n"
             "/data/f4\n... and 2 more.");
+}
+
+TEST(ScanReport, PicturesThatCouldNotBeDecodedAreNamedApartFromUnreadableFiles) {
+  ScanReport report;
+  report.AddFileError("/p/gone.jpg", std::strerror(ENOENT));
+  report.AddFileError("/p/broken.jpg", pictures::kUndecodableReason);
+  report.AddFileError("/p/bomb.png", pictures::kTooLargeReason);
+  EXPECT_EQ(*report.Message(scan::WalkEnd::Complete, 3),
+            "1 file could not be read and was skipped:\n/p/gone.jpg\n\n"
+            "2 pictures could not be decoded and were left out:\n/p/broken.jpg\n/p/bomb.png");
+  EXPECT_EQ(report.skippedFiles(), 1);
 }
 
 TEST(ScanReport, AWalkCutShortSaysSoFirst) {

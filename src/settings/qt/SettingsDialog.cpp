@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,8 +11,9 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include "settings/SettingsModel.h"
 #include "paths/Formatters.h"
+#include "pictures/SimilarityLevel.h"
+#include "settings/SettingsModel.h"
 #include "window/WindowLayout.h"
 
 namespace veltrix::settings {
@@ -20,12 +22,20 @@ namespace {
 // The designed dialog, widened by one option's width for Exact.
 constexpr double kExactWidth = 1740;
 constexpr double kClientWidth = 6375 + kExactWidth;
-constexpr double kClientHeight = 5610;  // with the rows of "Skip files smaller than" and the cache
+/// The row of "Compare:", below the accuracy options.
+constexpr double kCompareRow = 500;
+// With the rows of "Skip files smaller than", the cache and "Compare:".
+constexpr double kClientHeight = 5610 + kCompareRow;
 /// Room at the slider's right for its value ("900,000 files").
 constexpr double kSliderValueWidth = 1500;
 
 constexpr std::array<AccuracyOption, 4> kOptionOrder = {
     AccuracyOption::Low, AccuracyOption::Moderate, AccuracyOption::High, AccuracyOption::Exact};
+
+/// The similarity levels in the list's order, closest first.
+constexpr std::array<pictures::SimilarityLevel, 4> kLevelOrder = {
+    pictures::SimilarityLevel::NearlyIdentical, pictures::SimilarityLevel::VerySimilar,
+    pictures::SimilarityLevel::Similar, pictures::SimilarityLevel::LooselySimilar};
 
 void Place(QWidget* widget, double left, double top, double width, double height) {
   const window::PixelRect r = window::ToPixels({left, top, width, height});
@@ -53,7 +63,7 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
 
   auto* frame = new QGroupBox(QStringLiteral("Settings"), this);
   frame->setObjectName(QStringLiteral("fraFormat"));
-  Place(frame, 120, 120, 6135 + kExactWidth, 4875);
+  Place(frame, 120, 120, 6135 + kExactWidth, 4875 + kCompareRow);
 
   Place(Captioned<QLabel>("lblMaximumResult", "Max Results:", frame), 360, 420, 1200, 255);
   slider_ = new QSlider(Qt::Horizontal, frame);
@@ -83,9 +93,33 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
     group->addButton(options_[i]);
   }
 
+  // What is compared: the files' contents, or pictures by likeness at the
+  // level beside the choice.
+  Place(Captioned<QLabel>("lblCompare", "Compare:", frame), 360, 1580, 1000, 255);
+  auto* comparePanel = new QWidget(frame);
+  Place(comparePanel, 1320, 1460, 4300 + kExactWidth + 240, 500);
+  auto* compareGroup = new QButtonGroup(this);
+  fileContents_ = Captioned<QRadioButton>("optFileContents", "File contents", comparePanel);
+  Place(fileContents_, 360, 120, 1800, 285);
+  similarPictures_ = Captioned<QRadioButton>("optSimilarPictures", "Similar pictures", comparePanel);
+  similarPictures_->setToolTip(QStringLiteral(
+      "Find the same photo resized, recompressed or re-exported; the scan looks at Photo Images only"));
+  Place(similarPictures_, 2200, 120, 2000, 285);
+  compareGroup->addButton(fileContents_);
+  compareGroup->addButton(similarPictures_);
+  similarity_ = new QComboBox(comparePanel);
+  similarity_->setObjectName(QStringLiteral("cboSimilarity"));
+  for (const pictures::SimilarityLevel level : kLevelOrder) {
+    similarity_->addItem(QString::fromUtf8(pictures::LevelCaption(level).data(),
+                                           static_cast<qsizetype>(pictures::LevelCaption(level).size())));
+  }
+  similarity_->setAccessibleName(QStringLiteral("Similarity"));
+  similarity_->setToolTip(QStringLiteral("How alike two pictures must be to be grouped"));
+  Place(similarity_, 4300, 60, 1900, 375);
+
   auto* checkFrame = new QFrame(frame);
   checkFrame->setFrameShape(QFrame::StyledPanel);
-  Place(checkFrame, 360, 1560, 5415 + kExactWidth, 3030);
+  Place(checkFrame, 360, 1560 + kCompareRow, 5415 + kExactWidth, 3030);
   crashProtection_ = Captioned<QCheckBox>("chkCrashProtection", "Crash Protection", checkFrame);
   zeroByte_ = Captioned<QCheckBox>("chkZeroByteFiles", "Search zero byte files", checkFrame);
   hidden_ = Captioned<QCheckBox>("chkHiddenFiles", "Search hidden files", checkFrame);
@@ -108,7 +142,8 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
   rememberContents_ = Captioned<QCheckBox>("chkRememberContents", "Remember file contents between scans", checkFrame);
   rememberContents_->setToolTip(QStringLiteral(
       "At Exact, files unchanged since an earlier scan are not read again; groups found so are compared "
-      "byte for byte before any file is removed"));
+      "byte for byte before any file is removed. With Similar pictures, unchanged pictures are not decoded "
+      "again"));
   Place(rememberContents_, 360, top, 4800, 285);
   forget_ = Captioned<QPushButton>("cmdForgetContents", "Forget", checkFrame);
   forget_->setToolTip(QStringLiteral("Empty the cache of remembered file contents"));
@@ -118,10 +153,10 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
   });
 
   auto* ok = Captioned<QPushButton>("cmdOK", "OK", this);
-  Place(ok, 3240 + kExactWidth, 5120, 1455, 375);
+  Place(ok, 3240 + kExactWidth, 5120 + kCompareRow, 1455, 375);
   ok->setDefault(true);
   auto* cancel = Captioned<QPushButton>("cmdCancel", "Cancel", this);
-  Place(cancel, 4800 + kExactWidth, 5120, 1455, 375);
+  Place(cancel, 4800 + kExactWidth, 5120 + kCompareRow, 1455, 375);
   connect(ok, &QPushButton::clicked, this, &SettingsDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &SettingsDialog::reject);
 
@@ -137,6 +172,11 @@ SettingsDialog::SettingsDialog(SettingsModel& model, QWidget* parent)
     connect(box, &QCheckBox::toggled, this, [this] { TakeControls(); });
   }
   connect(skipSmaller_, &QSpinBox::valueChanged, this, [this] { TakeControls(); });
+  connect(similarPictures_, &QRadioButton::toggled, this, [this] {
+    ShowSimilarityEnabled();
+    TakeControls();
+  });
+  connect(similarity_, &QComboBox::currentIndexChanged, this, [this] { TakeControls(); });
   ShowModelState();
 }
 
@@ -158,8 +198,15 @@ void SettingsDialog::ShowModelState() {
   readOnly_->setChecked(state.chkReadOnlyFiles);
   skipSmaller_->setValue(state.spnSkipSmallerKB);
   rememberContents_->setChecked(state.chkRememberContents);
+  (state.compare == CompareOption::SimilarPictures ? similarPictures_ : fileContents_)->setChecked(true);
+  for (std::size_t i = 0; i < kLevelOrder.size(); ++i) {
+    if (kLevelOrder[i] == state.cboSimilarity) similarity_->setCurrentIndex(static_cast<int>(i));
+  }
+  ShowSimilarityEnabled();
   showing_ = false;
 }
+
+void SettingsDialog::ShowSimilarityEnabled() { similarity_->setEnabled(similarPictures_->isChecked()); }
 
 void SettingsDialog::ShowSliderValue() {
   sliderValue_->setText(QString::fromStdString(paths::GroupedCount(slider_->value()) + " files"));
@@ -179,6 +226,11 @@ void SettingsDialog::TakeControls() {
   state.chkReadOnlyFiles = readOnly_->isChecked();
   state.spnSkipSmallerKB = skipSmaller_->value();
   state.chkRememberContents = rememberContents_->isChecked();
+  state.compare = similarPictures_->isChecked() ? CompareOption::SimilarPictures : CompareOption::FileContents;
+  const int level = similarity_->currentIndex();
+  if (level >= 0 && static_cast<std::size_t>(level) < kLevelOrder.size()) {
+    state.cboSimilarity = kLevelOrder[static_cast<std::size_t>(level)];
+  }
 }
 
 void SettingsDialog::accept() {

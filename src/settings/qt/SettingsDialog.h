@@ -1,6 +1,7 @@
 #pragma once
 
-// frmSettings: Max Results, accuracy and the file filters. Created hidden at
+// frmSettings: Max Results, accuracy, what is compared (file contents or
+// similar pictures, at a level) and the file filters. Created hidden at
 // start-up and kept until the program ends; OK and Cancel only hide it. Its
 // controls mirror the model's dialog state both ways, so values changed and
 // then cancelled stay in force for the next scan until the dialog is loaded
@@ -12,6 +13,7 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QPushButton;
 class QLabel;
 class QRadioButton;
@@ -43,6 +45,8 @@ class SettingsDialog : public QDialog {
  private:
   void TakeControls();
   void ShowSliderValue();
+  /// The level list is for Similar pictures only.
+  void ShowSimilarityEnabled();
 
   SettingsModel& model_;
   QSlider* slider_ = nullptr;
@@ -56,6 +60,9 @@ class SettingsDialog : public QDialog {
   QSpinBox* skipSmaller_ = nullptr;
   QCheckBox* rememberContents_ = nullptr;
   QPushButton* forget_ = nullptr;
+  QRadioButton* fileContents_ = nullptr;
+  QRadioButton* similarPictures_ = nullptr;
+  QComboBox* similarity_ = nullptr;
   std::function<void()> forgetContents_;
   bool showing_ = false;
 };
