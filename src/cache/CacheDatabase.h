@@ -6,13 +6,17 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "cache/CacheWarnings.h"
 #include "platform/DataFiles.h"
 
 namespace veltrix::cache {
@@ -231,5 +235,10 @@ class Database {
   std::string setAside_;
 };
 
+
+/// cache.db at `path`, opened for a scan (its folder made when missing);
+/// null, after a warning that ends with `goesOn`, when it can't be used.
+std::unique_ptr<Database> OpenForScan(const std::string& path, int busyMilliseconds, CacheWarnings& warnings,
+                                      std::string_view goesOn);
 
 }  // namespace veltrix::cache

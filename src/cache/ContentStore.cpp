@@ -25,31 +25,13 @@ ContentStore::ContentStore(std::string path, StoreLimits limits) : path_(std::mo
 
 ContentStore::~ContentStore() = default;
 
-void ContentStore::Warn(std::string text) {
-  if (std::find(warnings_.begin(), warnings_.end(), text) == warnings_.end()) warnings_.push_back(std::move(text));
-}
+void ContentStore::Warn(std::string text) { warnings_.Add(std::move(text)); }
+
+std::vector<std::string> ContentStore::TakeWarnings() { return warnings_.Take(); }
 
 bool ContentStore::Open() {
-  if (db_) return true;
-  if (path_.empty()) {
-    Warn("The content cache can't be used: there is no data folder. The scan goes on without it.");
-    return false;
-  }
-  const std::string folder = path_.substr(0, path_.rfind('/') + 1);
-  if (!folder.empty() && !settings::CreateFolderWithParents(folder)) {
-    Warn(fmt::format("The content cache can't be used: its folder {} can't be made. The scan goes on without it.",
-                     folder));
-    return false;
-  }
-  try {
-    db_ = std::make_unique<Database>(path_, limits_.busyMilliseconds);
-    if (!db_->setAside().empty()) Warn(fmt::format("The content cache {}; a new one was started.", db_->setAside()));
-    return true;
-  } catch (const std::exception& error) {
-    db_.reset();
-    Warn(fmt::format("The content cache {} can't be used ({}). The scan goes on without it.", path_, Reason(error)));
-    return false;
-  }
+  if (!db_) db_ = OpenForScan(path_, limits_.busyMilliseconds, warnings_, "The scan goes on without it.");
+  return db_ != nullptr;
 }
 
 void ContentStore::Match(const scan::FileTable& table, LoadedFolder& loaded, std::string_view blob) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cache/CacheWarnings.h"
 #include "cache/FolderEntries.h"
 #include "scan/ContentCache.h"
 
@@ -60,7 +61,7 @@ class ContentStore final : public scan::ContentCache {
   void Record(std::size_t index, const scan::ContentDigests& digests, std::int64_t readStartNs) override;
   void Save(const scan::FileTable& table) override;
   scan::CacheCounts counts() const override { return counts_; }
-  std::vector<std::string> TakeWarnings() override { return std::exchange(warnings_, {}); }
+  std::vector<std::string> TakeWarnings() override;
 
   /// The figures of the cache at `path`; nullopt with `error` set when it
   /// can't be read. A cache that does not exist yet is empty.
@@ -103,7 +104,7 @@ class ContentStore final : public scan::ContentCache {
   std::mutex recordMutex_;
   std::vector<Recorded> recorded_;
   scan::CacheCounts counts_;
-  std::vector<std::string> warnings_;
+  CacheWarnings warnings_;
 };
 
 }  // namespace veltrix::cache

@@ -25,34 +25,16 @@ PictureRows::PictureRows(std::string path, StoreLimits limits) : path_(std::move
 
 PictureRows::~PictureRows() = default;
 
-void PictureRows::Warn(std::string text) {
-  if (std::find(warnings_.begin(), warnings_.end(), text) == warnings_.end()) warnings_.push_back(std::move(text));
-}
+void PictureRows::Warn(std::string text) { warnings_.Add(std::move(text)); }
+
+std::vector<std::string> PictureRows::TakeWarnings() { return warnings_.Take(); }
 
 bool PictureRows::Open() {
   if (db_) return true;
-  if (failed_) return false;
-  failed_ = true;  // until it opens: one try, one warning
-  if (path_.empty()) {
-    Warn("The content cache can't be used: there is no data folder. Every picture is decoded.");
-    return false;
-  }
-  const std::string folder = path_.substr(0, path_.rfind('/') + 1);
-  if (!folder.empty() && !settings::CreateFolderWithParents(folder)) {
-    Warn(fmt::format("The content cache can't be used: its folder {} can't be made. Every picture is decoded.",
-                     folder));
-    return false;
-  }
-  try {
-    db_ = std::make_unique<Database>(path_, limits_.busyMilliseconds);
-    if (!db_->setAside().empty()) Warn(fmt::format("The content cache {}; a new one was started.", db_->setAside()));
-    failed_ = false;
-    return true;
-  } catch (const std::exception& error) {
-    db_.reset();
-    Warn(fmt::format("The content cache {} can't be used ({}). Every picture is decoded.", path_, Reason(error)));
-    return false;
-  }
+  if (failed_) return false;  // one try, one warning
+  db_ = OpenForScan(path_, limits_.busyMilliseconds, warnings_, "Every picture is decoded.");
+  failed_ = db_ == nullptr;
+  return !failed_;
 }
 
 PictureRows::Folder* PictureRows::FolderOf(std::string_view folderPath, std::string_view volume) {

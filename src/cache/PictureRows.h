@@ -48,7 +48,7 @@ class PictureRows {
   /// Writes what was recorded.
   void Save();
 
-  std::vector<std::string> TakeWarnings() { return std::exchange(warnings_, {}); }
+  std::vector<std::string> TakeWarnings();
 
  private:
   struct Folder {
@@ -67,7 +67,7 @@ class PictureRows {
   std::unique_ptr<Database> db_;
   bool failed_ = false;
   std::unordered_map<std::string, Folder> folders_;  // by folder path
-  std::vector<std::string> warnings_;
+  CacheWarnings warnings_;
 };
 
 }  // namespace veltrix::cache
