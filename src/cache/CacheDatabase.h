@@ -40,6 +40,12 @@ inline constexpr const char* kSchema = R"sql(
   CREATE TABLE figures(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 )sql";
 
+/// Writes a folder's row: path, volume, seen day, entry count, entries.
+inline constexpr const char* kWriteFolder =
+    "INSERT INTO folders(path, volume, seen, files, entries) VALUES(?, ?, ?, ?, ?) "
+    "ON CONFLICT(path) DO UPDATE SET volume = excluded.volume, seen = excluded.seen, "
+    "files = excluded.files, entries = excluded.entries";
+
 inline std::int64_t Today() {
   using namespace std::chrono;
   return duration_cast<days>(system_clock::now().time_since_epoch()).count();

@@ -158,9 +158,7 @@ void ContentStore::Save(const scan::FileTable& table) {
     db_->Exec("BEGIN IMMEDIATE");
     try {
       Statement upsert(db_->get(),
-                       "INSERT INTO folders(path, volume, seen, files, entries) VALUES(?, ?, ?, ?, ?) "
-                       "ON CONFLICT(path) DO UPDATE SET volume = excluded.volume, seen = excluded.seen, "
-                       "files = excluded.files, entries = excluded.entries");
+                       kWriteFolder);
       Statement touch(db_->get(), "UPDATE folders SET seen = ? WHERE path = ?");
       Statement current(db_->get(), "SELECT volume, entries FROM folders WHERE path = ?");
       for (auto& [folder, loaded] : folders_) {

@@ -97,9 +97,7 @@ void PictureRows::Save() {
     db_->Exec("BEGIN IMMEDIATE");
     try {
       Statement upsert(db_->get(),
-                       "INSERT INTO folders(path, volume, seen, files, entries) VALUES(?, ?, ?, ?, ?) "
-                       "ON CONFLICT(path) DO UPDATE SET volume = excluded.volume, seen = excluded.seen, "
-                       "files = excluded.files, entries = excluded.entries");
+                       kWriteFolder);
       for (auto& [folderPath, folder] : folders_) {
         if (folder.recorded.empty()) continue;
         std::vector<FileEntry> entries;
