@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <numeric>
+#include <thread>
 
 namespace veltrix::pictures {
 
@@ -14,6 +15,9 @@ bool ReferenceBefore(const HashedPicture& a, const HashedPicture& b) {
 }
 
 namespace {
+
+/// From this many pictures on, the neighbours are found on two threads.
+constexpr std::size_t kNeighboursOnTwoThreads = 20000;
 
 /// How many keys of `bits` bits lie within `radius` bits of one key.
 double KeysWithin(int bits, int radius) {
@@ -80,16 +84,44 @@ std::vector<PictureGroup> GroupSimilarPictures(std::span<const HashedPicture> pi
   std::vector<std::size_t> rank(pictures.size());
   for (std::size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
 
+  // Each picture's neighbours within the distance do not depend on what is
+  // grouped already, so a large set has them found first, on two threads
+  // (each with its own index: a query marks what it has reported), and the
+  // groups are then made in reference order exactly as one thread would.
+  const bool twoThreads = pictures.size() >= kNeighboursOnTwoThreads;
+  std::vector<std::vector<PictureMember>> neighbours;
   HashIndex index(pictures, maxDistance);
+  if (twoThreads) {
+    neighbours.resize(pictures.size());
+    const auto findFrom = [&](HashIndex& own, std::size_t first) {
+      for (std::size_t i = first; i < pictures.size(); i += 2) {
+        own.ForEachWithin(pictures[i].hash, maxDistance, [&](std::size_t other, int distance) {
+          if (other != i) neighbours[i].push_back({other, distance});
+        });
+      }
+    };
+    std::thread helper([&] {
+      HashIndex own(pictures, maxDistance, index.blocks());
+      findFrom(own, 1);
+    });
+    findFrom(index, 0);
+    helper.join();
+  }
   std::vector<bool> grouped(pictures.size(), false);
   std::vector<PictureGroup> groups;
   std::vector<PictureMember> found;
   for (std::size_t reference : order) {
     if (grouped[reference]) continue;
     found.clear();
-    index.ForEachWithin(pictures[reference].hash, maxDistance, [&](std::size_t other, int distance) {
-      if (other != reference && !grouped[other]) found.push_back({other, distance});
-    });
+    if (twoThreads) {
+      for (const PictureMember& member : neighbours[reference]) {
+        if (!grouped[member.picture]) found.push_back(member);
+      }
+    } else {
+      index.ForEachWithin(pictures[reference].hash, maxDistance, [&](std::size_t other, int distance) {
+        if (other != reference && !grouped[other]) found.push_back({other, distance});
+      });
+    }
     if (found.empty()) continue;
     std::sort(found.begin(), found.end(), [&](const PictureMember& a, const PictureMember& b) {
       if (a.distance != b.distance) return a.distance < b.distance;

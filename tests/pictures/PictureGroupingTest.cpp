@@ -89,6 +89,52 @@ TEST(PictureGroupingTest, TheOrderOfTheInputDoesNotChangeTheGroups) {
   EXPECT_EQ(asPaths(pictures), expected);
 }
 
+TEST(PictureGroupingTest, ALargeSetGroupsAsComparingEveryPairWould) {
+  // Enough pictures that their neighbours are found on two threads; the
+  // groups must be the ones the plain greedy pass over every pair makes.
+  std::mt19937_64 random(11);
+  std::vector<std::string> names;
+  std::vector<HashedPicture> pictures;
+  constexpr int kSources = 10500;
+  constexpr int kCount = 21000;
+  for (int i = 0; i < kCount; ++i) names.push_back("/q" + std::to_string(i));
+  for (int i = 0; i < kCount; ++i) {
+    PictureHash hash = random();
+    if (i >= kSources) {  // a near copy of an earlier picture
+      hash = pictures[random() % kSources].hash;
+      for (int flips = static_cast<int>(random() % 9); flips > 0; --flips) hash ^= PictureHash{1} << (random() % 64);
+    }
+    pictures.push_back({hash, static_cast<std::int64_t>(random() % 7), static_cast<std::int64_t>(random() % 3), names[i]});
+  }
+  constexpr int kDistance = 8;
+  std::vector<std::size_t> order(pictures.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return ReferenceBefore(pictures[a], pictures[b]); });
+  std::vector<std::size_t> rank(pictures.size());
+  for (std::size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+  std::vector<bool> grouped(pictures.size(), false);
+  std::vector<std::vector<std::size_t>> expected;
+  for (std::size_t reference : order) {
+    if (grouped[reference]) continue;
+    std::vector<std::pair<int, std::size_t>> near;  // (distance, rank)
+    for (std::size_t other = 0; other < pictures.size(); ++other) {
+      if (other == reference || grouped[other]) continue;
+      const int distance = HashDistance(pictures[reference].hash, pictures[other].hash);
+      if (distance <= kDistance) near.emplace_back(distance, rank[other]);
+    }
+    if (near.empty()) continue;
+    std::sort(near.begin(), near.end());
+    std::vector<std::size_t>& group = expected.emplace_back(1, reference);
+    grouped[reference] = true;
+    for (const auto& [distance, r] : near) {
+      group.push_back(order[r]);
+      grouped[order[r]] = true;
+    }
+  }
+  EXPECT_EQ(Members(GroupSimilarPictures(pictures, kDistance)), expected);
+}
+
 TEST(HashIndexTest, FindsExactlyWhatComparingEveryPairFinds) {
   std::mt19937_64 random(11);
   std::vector<HashedPicture> pictures;
