@@ -4,7 +4,9 @@
 // Step 3 list.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "results/KeepRules.h"
@@ -26,6 +28,14 @@ class RecordedModificationTimes final : public ModificationTimes {
  public:
   std::optional<std::int64_t> ModifiedNs(const ResultRow& row) override;
 };
+
+/// The marks of `request`'s rule for each group of `list`, in list order:
+/// `visit` gets the group's rows [first, end) and their marks, or nothing when
+/// the rule has no choice there. `times` is asked only when the rule needs it
+/// (Newest, Oldest) and only for unresolved rows.
+void MarkEveryGroup(const ResultList& list, const KeepRequest& request, ModificationTimes* times,
+                    const std::function<void(std::size_t first, std::size_t end,
+                                             const std::optional<std::vector<KeepMark>>& marks)>& visit);
 
 /// Unchecks every row, then in each group checks the unresolved rows the rule
 /// does not keep. A group for which the rule has no choice stays unchecked.

@@ -7,6 +7,7 @@
 
 #include "results/GroupColors.h"
 #include "results/KeepRules.h"
+#include "results/KeepSelection.h"
 #include "results/Summary.h"
 
 namespace veltrix::results {
@@ -42,28 +43,18 @@ std::size_t CountUnresolvedInGroup(const ResultList& list, std::size_t first, in
 /// unresolved row of a group whose sizes are not known.
 std::vector<bool> LargestPictureRows(const ResultList& list) {
   std::vector<bool> kept(list.size(), false);
-  std::vector<KeepCandidate> group;
-  std::size_t first = 0;
-  while (first < list.size()) {
-    std::size_t end = first;
-    group.clear();
-    while (end < list.size() && list.at(end).group == list.at(first).group) {
-      const ResultRow& row = list.at(end);
-      group.push_back({row.fullPath, row.managed, std::nullopt, row.picture.pixels(),
-                       static_cast<std::int64_t>(row.sizeBytes)});
-      ++end;
-    }
-    if (const auto marks = MarkGroup(group, {KeepRule::LargestPicture, {}})) {
-      for (std::size_t i = 0; i < marks->size(); ++i) kept[first + i] = (*marks)[i] == KeepMark::Keep;
-    } else {
-      for (std::size_t i = first; i < end; ++i) {
-        if (list.at(i).managed) continue;
-        kept[i] = true;
-        break;
-      }
-    }
-    first = end;
-  }
+  MarkEveryGroup(list, {KeepRule::LargestPicture, {}}, nullptr,
+                 [&](std::size_t first, std::size_t end, const auto& marks) {
+                   if (marks) {
+                     for (std::size_t i = 0; i < marks->size(); ++i) kept[first + i] = (*marks)[i] == KeepMark::Keep;
+                     return;
+                   }
+                   for (std::size_t i = first; i < end; ++i) {
+                     if (list.at(i).managed) continue;
+                     kept[i] = true;
+                     break;
+                   }
+                 });
   return kept;
 }
 
