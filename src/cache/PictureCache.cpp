@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "platform/DataFiles.h"
 
 namespace veltrix::cache {
 namespace {
@@ -19,17 +18,8 @@ PictureCache::PictureCache(std::string path, StoreLimits limits)
                    std::chrono::system_clock::now().time_since_epoch())
                    .count()) {}
 
-const std::string& PictureCache::VolumeOf(std::string_view path, std::uint64_t device) {
-  auto known = volumes_.find(device);
-  if (known == volumes_.end()) {
-    const std::string folder(path.substr(0, path.rfind('/') + 1));
-    known = volumes_.emplace(device, platform::VolumeKeyOfFolder(folder, device)).first;
-  }
-  return known->second;
-}
-
 std::optional<pictures::PictureFingerprint> PictureCache::Lookup(const pictures::PictureFileKey& key) {
-  const auto entry = rows_.Find(key.path, VersionOf(key), VolumeOf(key.path, key.device));
+  const auto entry = rows_.Find(key.path, VersionOf(key), key.volume);
   if (!entry || entry->version != pictures::kPictureHashVersion ||
       entry->status > static_cast<std::uint8_t>(pictures::DecodeStatus::TooSmall)) {
     return std::nullopt;
@@ -42,7 +32,7 @@ void PictureCache::Store(const pictures::PictureFileKey& key, const pictures::Pi
   const PictureEntry entry{static_cast<std::uint8_t>(pictures::kPictureHashVersion),
                            static_cast<std::uint8_t>(fingerprint.status), fingerprint.hash, fingerprint.width,
                            fingerprint.height};
-  rows_.Record(key.path, VersionOf(key), VolumeOf(key.path, key.device), entry, startNs_);
+  rows_.Record(key.path, VersionOf(key), key.volume, entry, startNs_);
 }
 
 }  // namespace veltrix::cache

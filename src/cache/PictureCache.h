@@ -27,11 +27,8 @@ class PictureCache final : public pictures::PictureHashStore {
   std::vector<std::string> TakeWarnings() { return rows_.TakeWarnings(); }
 
  private:
-  const std::string& VolumeOf(std::string_view path, std::uint64_t device);
-
   PictureRows rows_;
   std::int64_t startNs_;
-  std::unordered_map<std::uint64_t, std::string> volumes_;  // by device
 };
 
 }  // namespace veltrix::cache

@@ -29,7 +29,8 @@ struct PictureFileKey {
   std::int64_t size = 0;
   std::int64_t mtimeNs = 0;
   std::int64_t ctimeNs = 0;
-  std::string_view path;  // the full path's exact bytes
+  std::string_view path;    // the full path's exact bytes
+  std::string_view volume;  // the key of its file system (as the content cache keys it)
 };
 
 /// What hashing a file came to. Pictures that could not be hashed are kept

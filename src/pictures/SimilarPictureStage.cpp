@@ -68,7 +68,8 @@ void SimilarPictureStage::Run(const scan::FileTable& files, scan::DuplicateTable
   std::vector<std::string> paths(total);
   auto keyOf = [&](std::size_t i) {
     const platform::FileStamp stamp = files.Stamp(i);
-    return PictureFileKey{stamp.id.device, stamp.id.inode, stamp.size, stamp.mtimeNs, stamp.ctimeNs, paths[i]};
+    return PictureFileKey{stamp.id.device, stamp.id.inode, stamp.size, stamp.mtimeNs, stamp.ctimeNs, paths[i],
+                          reader.VolumeOf(i)};
   };
   for (std::size_t i = 0; i < total; ++i) {
     if (!considered[i]) continue;

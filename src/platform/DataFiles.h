@@ -29,13 +29,3 @@ FsStatus CreatePrivateFile(const std::string& path);
 FsResult<std::string> MoveAside(const std::string& path);
 
 }  // namespace veltrix::platform
-
-namespace veltrix::platform {
-
-/// The key of the file system holding the folder `folder` (a full path),
-/// whose device number is `device`: the same key the scan gives the
-/// folder's files (see platform/VolumeKey.h). Never follows a link in
-/// its last component; "dev:..." when the folder can't be opened.
-std::string VolumeKeyOfFolder(const std::string& folder, std::uint64_t device);
-
-}  // namespace veltrix::platform

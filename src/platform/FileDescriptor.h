@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <utility>
 
 namespace veltrix::platform {
@@ -30,12 +28,7 @@ class FileDescriptor {
   int release() { return std::exchange(fd_, -1); }
   /// Closes now and reports whether the close succeeded (it can report a
   /// delayed write error).
-  bool Close() {
-    if (fd_ < 0) return true;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0;
-  }
+  bool Close();
 
  private:
   int fd_ = -1;

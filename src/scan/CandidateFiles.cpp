@@ -24,9 +24,14 @@ platform::FsResult<platform::ComparedFile> CandidateFiles::OpenFile(const FilePa
   return file;
 }
 
-std::string CandidateFiles::VolumeOf(std::uint32_t folder) {
-  const auto held = folders_.Folder(tree_, folder);
-  return held ? platform::VolumeKeyOf(**held) : platform::VolumeKeyOfDevice(tree_.Place(folder).identity.device);
+const std::string& VolumeKeys::Of(std::uint32_t folder) {
+  const std::uint64_t device = table_.Folder(folder).identity.device;
+  auto known = byDevice_.find(device);
+  if (known == byDevice_.end()) {
+    const auto held = folders_.Folder(tree_, folder);
+    known = byDevice_.emplace(device, held ? platform::VolumeKeyOf(**held) : platform::VolumeKeyOfDevice(device)).first;
+  }
+  return known->second;
 }
 
 platform::FsResult<platform::EntryStamp> CandidateFiles::StampFile(const FilePath& path) {

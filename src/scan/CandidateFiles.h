@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -47,8 +48,6 @@ class CandidateFiles {
   /// The stamp of a file of the table now, not following a link.
   platform::FsResult<platform::EntryStamp> StampFile(const FilePath& path);
 
-  /// The key of the volume holding `folder` (see platform/VolumeKey.h).
-  std::string VolumeOf(std::uint32_t folder);
 
   /// How many files of the table were opened since the last call (each
   /// counted once however often it was opened).
@@ -69,6 +68,21 @@ class CandidateFiles {
   TableFolders tree_;
   std::vector<std::pair<std::size_t, int>> failures_;
   std::unordered_set<const char*> opened_;  // by the address of the name, one per file of the table
+};
+
+/// The volume key of each folder of a FileTable (see platform/VolumeKey.h),
+/// asked of the folder's handle once per device. One thread at a time.
+class VolumeKeys {
+ public:
+  VolumeKeys(const FileTable& table, platform::FolderHandleCache& folders)
+      : table_(table), folders_(folders), tree_(table) {}
+  const std::string& Of(std::uint32_t folder);
+
+ private:
+  const FileTable& table_;
+  platform::FolderHandleCache& folders_;
+  TableFolders tree_;
+  std::unordered_map<std::uint64_t, std::string> byDevice_;
 };
 
 }  // namespace veltrix::scan

@@ -265,15 +265,10 @@ class ParallelComparison {
       if (files_.Size(run.begin) == 0) continue;
       for (std::size_t k = run.begin; k < run.end; ++k) candidates.push_back(k);
     }
-    CandidateFiles access(files_, folders_);
-    std::unordered_map<std::uint64_t, std::string> volumes;  // by device
-    const auto volumeOf = [&](std::uint32_t folder) {
-      const std::uint64_t device = files_.Folder(folder).identity.device;
-      auto known = volumes.find(device);
-      if (known == volumes.end()) known = volumes.emplace(device, access.VolumeOf(folder)).first;
-      return known->second;
-    };
-    if (!setup_.cache->Load(files_, candidates, volumeOf)) cacheOff_ = true;
+    VolumeKeys volumes(files_, folders_);
+    if (!setup_.cache->Load(files_, candidates, [&](std::uint32_t folder) { return volumes.Of(folder); })) {
+      cacheOff_ = true;
+    }
   }
 
   void SaveCache() {

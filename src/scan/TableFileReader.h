@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "scan/CandidateFiles.h"
 #include "scan/ScanTables.h"
 
 namespace veltrix::platform {
@@ -27,7 +28,8 @@ enum class ReadOutcome {
 
 class TableFileReader {
  public:
-  TableFileReader(const FileTable& files, platform::FolderHandleCache& folders) : files_(files), folders_(folders) {}
+  TableFileReader(const FileTable& files, platform::FolderHandleCache& folders)
+      : files_(files), folders_(folders), volumes_(files, folders) {}
 
   /// Reads file `index` of the table into `into` (replacing what it held),
   /// refusing a file larger than `maxBytes`. Safe to call from several
@@ -35,10 +37,14 @@ class TableFileReader {
   ReadOutcome ReadWhole(std::size_t index, std::size_t maxBytes, std::vector<std::uint8_t>& into, int& error);
 
   const FileTable& files() const { return files_; }
+  /// The volume key of the folder holding file `index` (see VolumeKeys); from
+  /// the thread that runs the stage only.
+  const std::string& VolumeOf(std::size_t index) { return volumes_.Of(files_.FolderOf(index)); }
 
  private:
   const FileTable& files_;
   platform::FolderHandleCache& folders_;
+  VolumeKeys volumes_;
 };
 
 }  // namespace veltrix::scan

@@ -1,10 +1,5 @@
 #include "platform/posix/VolumeKey.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "platform/DataFiles.h"
-
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
@@ -31,13 +26,3 @@ std::string VolumeKeyOfDevice(std::uint64_t device) { return VolumeKeyOf(-1, dev
 
 }  // namespace veltrix::platform
 
-namespace veltrix::platform {
-
-std::string VolumeKeyOfFolder(const std::string& folder, std::uint64_t device) {
-  const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  std::string key = VolumeKeyOf(fd, device);
-  if (fd >= 0) close(fd);
-  return key;
-}
-
-}  // namespace veltrix::platform
