@@ -1,12 +1,12 @@
 #include "scan/ScanTables.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "platform/Memory.h"
 
 namespace veltrix::scan {
 
@@ -104,12 +104,8 @@ void FileEntryArray::push_back(const FileEntry& entry) {
   if (size_ == capacity_) {
     constexpr std::size_t kFirstCapacity = 1 << 14;
     const std::size_t capacity = capacity_ == 0 ? kFirstCapacity : capacity_ * 2;
-    void* memory = data_ == nullptr
-                       ? ::mmap(nullptr, capacity * sizeof(FileEntry), PROT_READ | PROT_WRITE,
-                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                       : ::mremap(data_, capacity_ * sizeof(FileEntry), capacity * sizeof(FileEntry),
-                                  MREMAP_MAYMOVE);
-    if (memory == MAP_FAILED) throw std::bad_alloc();
+    void* memory = platform::GrowMapping(data_, capacity_ * sizeof(FileEntry), capacity * sizeof(FileEntry));
+    if (memory == nullptr) throw std::bad_alloc();
     data_ = static_cast<FileEntry*>(memory);
     capacity_ = capacity;
   }
@@ -117,7 +113,7 @@ void FileEntryArray::push_back(const FileEntry& entry) {
 }
 
 void FileEntryArray::clear() {
-  if (data_ != nullptr) ::munmap(data_, capacity_ * sizeof(FileEntry));
+  platform::ReleaseMapping(data_, capacity_ * sizeof(FileEntry));
   data_ = nullptr;
   size_ = 0;
   capacity_ = 0;
