@@ -17,7 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <atomic>
 #include <mutex>
+#include <shared_mutex>
 #include <string_view>
 #include <vector>
 
@@ -101,11 +103,14 @@ class FolderHandleCache {
   FsResult<Held> NearestHeld(const FolderTree& tree, std::uint32_t folder, std::uint32_t& at);
   bool HasRoom() const;
 
-  mutable std::mutex mutex_;
+  // Shared while a folder is looked up and a file opened through it (the
+  // comparing threads at once); exclusive while the folders held change, so
+  // no folder is closed under an open.
+  mutable std::shared_mutex mutex_;
   std::size_t capacity_;
   std::vector<Held> held_;            // by folder number
   std::vector<std::uint32_t> order_;  // the folders kept (not search folders), oldest first
-  std::size_t belowOpens_ = 0;
+  std::atomic<std::size_t> belowOpens_{0};
 };
 
 }  // namespace veltrix::platform

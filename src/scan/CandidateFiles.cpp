@@ -20,7 +20,7 @@ platform::FsResult<platform::ComparedFile> CandidateFiles::OpenFile(const FilePa
     folders_.CloseHalf();
     file = folders_.OpenForComparing(tree_, path.folderIndex, path.name, path.identity);
   }
-  if (file) opened_.insert(path.name.data());
+  if (file) opened_.push_back(path.name.data());
   return file;
 }
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -52,8 +52,9 @@ class CandidateFiles {
   /// How many files of the table were opened since the last call (each
   /// counted once however often it was opened).
   std::size_t TakeFilesOpened() {
-    const std::size_t count = opened_.size();
-    opened_.clear();
+    std::sort(opened_.begin(), opened_.end());
+    const auto count = static_cast<std::size_t>(std::unique(opened_.begin(), opened_.end()) - opened_.begin());
+    opened_.clear();  // keeps its room for the next run
     return count;
   }
 
@@ -67,7 +68,9 @@ class CandidateFiles {
   platform::FolderHandleCache& folders_;
   TableFolders tree_;
   std::vector<std::pair<std::size_t, int>> failures_;
-  std::unordered_set<const char*> opened_;  // by the address of the name, one per file of the table
+  // The address of each opened file's name (one per file of the table), with
+  // repeats when a file is opened again.
+  std::vector<const char*> opened_;
 };
 
 /// The volume key of each folder of a FileTable (see platform/VolumeKey.h),

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <climits>
+#include <shared_mutex>
 #include <string>
 
 #include "platform/FileDescriptor.h"
@@ -29,16 +31,6 @@ constexpr std::size_t kStackPath = 4096;
 /// A zero-terminated copy of `text`, on the stack when it fits.
 class TerminatedText {
  public:
-  explicit TerminatedText(std::string_view text) {
-    if (text.size() < kStackPath) {
-      std::memcpy(local_, text.data(), text.size());
-      local_[text.size()] = '\0';
-      text_ = local_;
-    } else {
-      heap_.assign(text);
-      text_ = heap_.c_str();
-    }
-  }
   /// `a` followed by `b`.
   TerminatedText(std::string_view a, std::string_view b) {
     const std::size_t length = a.size() + b.size();
@@ -94,13 +86,12 @@ void FolderHandleCache::LimitCapacity(std::size_t capacity) {
 }
 
 std::size_t FolderHandleCache::size() const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   return order_.size();
 }
 
 std::size_t FolderHandleCache::filesOpenedBelow() const {
-  std::lock_guard lock(mutex_);
-  return belowOpens_;
+  return belowOpens_.load(std::memory_order_relaxed);
 }
 
 FolderHandleCache::Held FolderHandleCache::FindLocked(std::uint32_t folder) const {
@@ -108,7 +99,7 @@ FolderHandleCache::Held FolderHandleCache::FindLocked(std::uint32_t folder) cons
 }
 
 FolderHandleCache::Held FolderHandleCache::Find(std::uint32_t folder) const {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   return FindLocked(folder);
 }
 
@@ -175,14 +166,29 @@ FsResult<ComparedFile> FolderHandleCache::OpenForComparing(const FolderTree& tre
                                                            std::string_view name, FileIdentity expected) {
   const auto fail = [&](int error) { return FsError::System(error, "opening", std::string(name)); };
   if (!IsBareName(name)) return fail(EINVAL);
-  Held held = Find(folder);
-  if (held == nullptr) {
+  if (name.size() > NAME_MAX) return fail(ENAMETOOLONG);
+  char bare[NAME_MAX + 1];
+  std::memcpy(bare, name.data(), name.size());
+  bare[name.size()] = '\0';
+  {
+    // The common case: the folder is held. Opened through it under the
+    // shared lock, so it can't be closed meanwhile and no count of its users
+    // moves (the comparing threads would fight over it).
+    std::shared_lock lock(mutex_);
+    if (const FolderHandle* held = folder < held_.size() ? held_[folder].get() : nullptr) {
+      FileDescriptor file(::openat(held->fd(), bare, kComparedFlags));
+      if (!file.valid()) return fail(errno);
+      return ComparedFile(std::move(file));
+    }
+  }
+  Held held;
+  {
     std::uint32_t at = folder;
     FsResult<Held> ancestor = NearestHeld(tree, folder, at);
     if (!ancestor) return ancestor.error();
     bool room = false;
     {
-      std::lock_guard lock(mutex_);
+      std::shared_lock lock(mutex_);
       room = HasRoom();
     }
     if (at == folder) {
@@ -215,14 +221,12 @@ FsResult<ComparedFile> FolderHandleCache::OpenForComparing(const FolderTree& tre
             return fail(ESTALE);
           }
         }
-        std::lock_guard lock(mutex_);
-        ++belowOpens_;
+        belowOpens_.fetch_add(1, std::memory_order_relaxed);
         return ComparedFile(std::move(file));
       }
     }
   }
-  const TerminatedText bare(name);
-  FileDescriptor file(::openat(held->fd(), bare.c_str(), kComparedFlags));
+  FileDescriptor file(::openat(held->fd(), bare, kComparedFlags));
   if (!file.valid()) return fail(errno);
   return ComparedFile(std::move(file));
 }
