@@ -109,6 +109,7 @@ class FolderHandleCache {
   mutable std::shared_mutex mutex_;
   std::size_t capacity_;
   std::vector<Held> held_;            // by folder number
+  std::vector<int> fds_;              // the descriptor of each held folder, -1 for none: the fast look-up
   std::vector<std::uint32_t> order_;  // the folders kept (not search folders), oldest first
   std::atomic<std::size_t> belowOpens_{0};
 };

@@ -25,13 +25,14 @@ struct ListedFile {
 };
 
 struct ListedFolder {
-  std::string name;
+  std::uint32_t nameAt = 0;      // where its name is in the listing's `names`
+  std::uint32_t nameLength = 0;
   FileIdentity identity;
 };
 
 struct FolderListing {
   std::vector<ListedFile> files;          // in name order (bytewise)
-  std::string names;                      // the files' names, one after another
+  std::string names;                      // the names of both, one after another
   std::vector<ListedFolder> subFolders;   // in name order
   /// Entries that could not be examined (a folder that can be listed but not
   /// entered gives EACCES for each), and the first such error.
@@ -39,6 +40,9 @@ struct FolderListing {
   int unexaminedError = 0;
 
   std::string_view Name(const ListedFile& file) const { return {names.data() + file.nameAt, file.nameLength}; }
+  std::string_view Name(const ListedFolder& folder) const {
+    return {names.data() + folder.nameAt, folder.nameLength};
+  }
 };
 
 /// Decides, from the name alone, whether a file is worth a stat call.

@@ -155,20 +155,41 @@ class FolderLister {
   /// `belowAnchor` below the held folder `anchor` and `relative` below its
   /// search folder `root`.
   void Queue(std::uint32_t index, std::uint32_t anchor, std::string_view belowAnchor,
-             const platform::FolderHandle* root, std::string relative, FileIdentity identity) {
-    auto job = std::make_unique<FolderJob>();
+             const platform::FolderHandle* root, std::string_view relative, FileIdentity identity) {
+    std::unique_lock lock(mutex_);
+    std::unique_ptr<FolderJob> job;
+    if (!spare_.empty()) {
+      job = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    lock.unlock();
+    if (!job) job = std::make_unique<FolderJob>();
     job->index = index;
     job->anchor = anchor;
-    job->belowAnchor = belowAnchor;
+    job->belowAnchor.assign(belowAnchor);
     job->root = root;
-    job->relative = std::move(relative);
+    job->relative.assign(relative);
     job->identity = identity;
-    {
-      std::lock_guard lock(mutex_);
-      if (jobs_.empty()) first_ = index;
-      jobs_.push_back(std::move(job));
-    }
+    job->state = FolderJob::kPending;
+    job->openError = 0;
+    job->listError = 0;
+    job->listing.files.clear();
+    job->listing.names.clear();
+    job->listing.subFolders.clear();
+    job->listing.unexamined = 0;
+    lock.lock();
+    if (jobs_.empty()) first_ = index;
+    jobs_.push_back(std::move(job));
+    lock.unlock();
     changed_.notify_one();
+  }
+
+  /// Gives back a job the walk has recorded, for a later folder: its lists
+  /// keep their room, so listing allocates little once the walk is under
+  /// way, and nothing one thread allocated is freed by another meanwhile.
+  void Recycle(std::unique_ptr<FolderJob> job) {
+    std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(job));
   }
 
   /// The listing of folder `index`, the oldest queued. Lists it on this
@@ -263,6 +284,7 @@ class FolderLister {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<FolderJob>> jobs_;  // from index first_ on
+  std::vector<std::unique_ptr<FolderJob>> spare_;  // recorded, for reuse
   std::uint32_t first_ = 0;
   std::size_t pendingHint_ = 0;  // no pending job before this index
   bool stopping_ = false;
@@ -298,14 +320,15 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, 
   };
 
   FolderListing rootListing;
+  std::unique_ptr<FolderJob> job;
   for (std::uint32_t i = 0; i < files.FolderCount(); ++i) {
+    if (job) lister.Recycle(std::move(job));
     if (!pacer.CheckStop()) return WalkEnd::Stopped;
     const std::string_view folder = files.Folder(i).path;  // in the pool: stays valid
     pacer.Message(ReadingFolderMessage(folder));
     if (setup.beforeOpen) setup.beforeOpen(folder);
 
     const bool root = i < rootCount;
-    std::unique_ptr<FolderJob> job;
     const FolderListing* listing = &rootListing;
     if (root) {
       platform::FsResult<platform::FolderHandle> handle = platform::FolderHandle::Open(std::string(folder));
@@ -370,7 +393,8 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, 
       anchor = files.Folder(anchor).parent;
     }
     for (const ListedFolder& sub : listing->subFolders) {
-      if (IsHiddenName(sub.name) && !setup.searchHidden) {
+      const std::string_view name = listing->Name(sub);
+      if (IsHiddenName(name) && !setup.searchHidden) {
         ++leftOut.hiddenFolders;
         continue;
       }
@@ -380,12 +404,12 @@ WalkEnd WalkFolders(const WalkSetup& setup, FileTable& files, ScanPacer& pacer, 
         continue;
       }
       std::string subFolder;
-      subFolder.reserve(folder.size() + sub.name.size() + 1);
-      subFolder.append(folder).append(sub.name).append("/");
+      subFolder.reserve(folder.size() + name.size() + 1);
+      subFolder.append(folder).append(name).append("/");
       if (IsExcluded(subFolder, *setup.excludeFolders)) continue;
-      const std::uint32_t index = files.AddFolder(i, sub.name, sub.identity);
+      const std::uint32_t index = files.AddFolder(i, name, sub.identity);
       lister.Queue(index, anchor, files.Folder(index).path.substr(files.Folder(anchor).path.size()),
-                   roots[rootIndex].get(), std::string(files.RelativeFolder(index)), sub.identity);
+                   roots[rootIndex].get(), files.RelativeFolder(index), sub.identity);
     }
     pacer.Yield();
   }

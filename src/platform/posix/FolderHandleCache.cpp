@@ -65,6 +65,26 @@ bool AllBareNames(std::string_view relative) {
   return true;
 }
 
+/// Folders kept before the descriptor table is grown to the cache's size.
+constexpr std::size_t kGrowTableAt = 256;
+
+/// Grows the process's descriptor table to hold `count` descriptors, in one
+/// step. The kernel grows it by doubling, and a table shared by threads waits
+/// a grace period of its RCU for each step (milliseconds, with every thread
+/// of the scan stalled behind it); a scan holding thousands of folders would
+/// take a dozen such steps.
+void GrowDescriptorTable(std::size_t count) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  if (limit.rlim_cur != RLIM_INFINITY) count = std::min<std::size_t>(count, limit.rlim_cur);
+  if (count < 2) return;
+  const FileDescriptor any(::open("/", O_PATH | O_CLOEXEC));
+  if (!any.valid()) return;
+  // The lowest free descriptor at or above count - 1: the table must reach
+  // it. Closed again at once; the table keeps its size.
+  const FileDescriptor high(::fcntl(any.get(), F_DUPFD_CLOEXEC, static_cast<int>(count - 1)));
+}
+
 }  // namespace
 
 std::size_t FolderHandleCache::DefaultCapacity() {
@@ -81,6 +101,7 @@ void FolderHandleCache::LimitCapacity(std::size_t capacity) {
   capacity_ = std::min(capacity_, capacity);
   while (order_.size() > capacity_) {
     held_[order_.back()].reset();
+    fds_[order_.back()] = -1;
     order_.pop_back();
   }
 }
@@ -111,9 +132,14 @@ FolderHandleCache::Held FolderHandleCache::Keep(std::uint32_t folder, FolderHand
   if (Held held = FindLocked(folder)) return held;  // another thread was first
   auto offered = std::make_shared<const FolderHandle>(std::move(handle));
   if (!searchFolder && !HasRoom()) return offered;
-  if (held_.size() <= folder) held_.resize(static_cast<std::size_t>(folder) + 1);
+  if (held_.size() <= folder) {
+    held_.resize(static_cast<std::size_t>(folder) + 1);
+    fds_.resize(held_.size(), -1);
+  }
   held_[folder] = offered;
+  fds_[folder] = offered->fd();
   if (!searchFolder) order_.push_back(folder);
+  if (order_.size() == kGrowTableAt) GrowDescriptorTable(capacity_ + kGrowTableAt);
   return offered;
 }
 
@@ -122,6 +148,7 @@ void FolderHandleCache::CloseHalf() {
   const std::size_t keep = order_.size() / 2;
   while (order_.size() > keep) {
     held_[order_.back()].reset();
+    fds_[order_.back()] = -1;
     order_.pop_back();
   }
 }
@@ -175,8 +202,8 @@ FsResult<ComparedFile> FolderHandleCache::OpenForComparing(const FolderTree& tre
     // shared lock, so it can't be closed meanwhile and no count of its users
     // moves (the comparing threads would fight over it).
     std::shared_lock lock(mutex_);
-    if (const FolderHandle* held = folder < held_.size() ? held_[folder].get() : nullptr) {
-      FileDescriptor file(::openat(held->fd(), bare, kComparedFlags));
+    if (const int held = folder < fds_.size() ? fds_[folder] : -1; held >= 0) {
+      FileDescriptor file(::openat(held, bare, kComparedFlags));
       if (!file.valid()) return fail(errno);
       return ComparedFile(std::move(file));
     }

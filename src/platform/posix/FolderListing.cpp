@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "platform/FileDescriptor.h"
 #include "platform/posix/FolderHandle.h"
@@ -74,16 +76,21 @@ FsStatus ListFolder(const FolderHandle& folder, bool wantSubFolders, const NameF
         if (errno != ENOENT) unexamined(errno);  // ENOENT: vanished meanwhile
         continue;
       }
+      const auto keepName = [&] {
+        const std::size_t length = std::strlen(name);
+        const auto at = static_cast<std::uint32_t>(listing.names.size());
+        listing.names.append(name, length);
+        return std::pair{at, static_cast<std::uint32_t>(length)};
+      };
       if (S_ISDIR(st.st_mode)) {
-        if (wantSubFolders) listing.subFolders.push_back({name, platform::StampOf(st).id});
+        if (!wantSubFolders) continue;
+        const auto [at, length] = keepName();
+        listing.subFolders.push_back({at, length, platform::StampOf(st).id});
         continue;
       }
       if (!S_ISREG(st.st_mode) || !candidateFile) continue;
       ListedFile file;
-      const std::size_t length = std::strlen(name);
-      file.nameAt = static_cast<std::uint32_t>(listing.names.size());
-      file.nameLength = static_cast<std::uint32_t>(length);
-      listing.names.append(name, length);
+      std::tie(file.nameAt, file.nameLength) = keepName();
       file.stamp = platform::StampOf(st);
       file.readOnly = (st.st_mode & S_IWUSR) == 0;
       file.hardLinked = st.st_nlink > 1;
@@ -99,7 +106,7 @@ FsStatus ListFolder(const FolderHandle& folder, bool wantSubFolders, const NameF
   std::sort(listing.files.begin(), listing.files.end(),
             [&listing](const ListedFile& a, const ListedFile& b) { return listing.Name(a) < listing.Name(b); });
   std::sort(listing.subFolders.begin(), listing.subFolders.end(),
-            [](const ListedFolder& a, const ListedFolder& b) { return a.name < b.name; });
+            [&listing](const ListedFolder& a, const ListedFolder& b) { return listing.Name(a) < listing.Name(b); });
   return {};
 }
 
