@@ -13,6 +13,7 @@
 #include <cstring>
 #include <climits>
 #include <shared_mutex>
+#include <optional>
 #include <string>
 
 #include "platform/FileDescriptor.h"
@@ -157,7 +158,7 @@ FsResult<FolderHandleCache::Held> FolderHandleCache::NearestHeld(const FolderTre
                                                                  std::uint32_t& at) {
   std::uint32_t searchFolder = folder;
   {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     for (at = folder;;) {
       if (Held held = FindLocked(at)) return held;
       const std::uint32_t parent = tree.Place(at).parent;
@@ -197,65 +198,61 @@ FsResult<ComparedFile> FolderHandleCache::OpenForComparing(const FolderTree& tre
   char bare[NAME_MAX + 1];
   std::memcpy(bare, name.data(), name.size());
   bare[name.size()] = '\0';
-  {
-    // The common case: the folder is held. Opened through it under the
-    // shared lock, so it can't be closed meanwhile and no count of its users
-    // moves (the comparing threads would fight over it).
+  const auto through = [&](int folderFd) -> FsResult<ComparedFile> {
+    FileDescriptor file(::openat(folderFd, bare, kComparedFlags));
+    if (!file.valid()) return fail(errno);
+    return ComparedFile(std::move(file));
+  };
+  // Through the folder when it is held; else, when there is no room for it,
+  // by one lookup below the nearest held folder. Nothing when no folder above
+  // it is held, or the folder itself must be opened.
+  bool anyHeld = false;
+  const auto viaHeld = [&]() -> std::optional<FsResult<ComparedFile>> {
+    // The shared lock keeps the held folder open and moves no count of its
+    // users, which the comparing threads would fight over.
     std::shared_lock lock(mutex_);
-    if (const int held = folder < fds_.size() ? fds_[folder] : -1; held >= 0) {
-      FileDescriptor file(::openat(held, bare, kComparedFlags));
-      if (!file.valid()) return fail(errno);
-      return ComparedFile(std::move(file));
-    }
-  }
-  Held held;
-  {
     std::uint32_t at = folder;
-    FsResult<Held> ancestor = NearestHeld(tree, folder, at);
-    if (!ancestor) return ancestor.error();
-    bool room = false;
-    {
-      std::shared_lock lock(mutex_);
-      room = HasRoom();
+    while (at >= fds_.size() || fds_[at] < 0) {
+      const std::uint32_t parent = tree.Place(at).parent;
+      if (parent == at) break;
+      at = parent;
     }
-    if (at == folder) {
-      held = std::move(ancestor.value());
-    } else if (room || !expected.known()) {
-      // Through the folder, checked, whenever the file itself can't be.
-      FsResult<Held> reached = Folder(tree, folder);
-      if (!reached) return reached.error();
-      held = std::move(reached.value());
-    } else {
-      // No room for the folder: the file by one lookup below the nearest
-      // held folder, then held to what the walk saw.
-      const FolderPlace place = tree.Place(folder);
-      const std::string_view below = place.path.substr(tree.Place(at).path.size());
-      if (!AllBareNames(below)) return fail(EINVAL);
-      const TerminatedText relative(below, name);
-      FileDescriptor file(OpenConfined((*ancestor)->fd(), relative.c_str(), kComparedFlags));
-      if (!file.valid()) {
-        if (errno != ENOSYS) return fail(errno);
-        // No confined lookup in this kernel: through the folder, checked.
-        FsResult<Held> reached = Folder(tree, folder);
-        if (!reached) return reached.error();
-        held = std::move(reached.value());
-      } else {
-        if (expected.known()) {
-          struct stat st {};
-          if (::fstat(file.get(), &st) != 0) return fail(errno);
-          if (static_cast<std::uint64_t>(st.st_dev) != expected.device ||
-              static_cast<std::uint64_t>(st.st_ino) != expected.inode) {
-            return fail(ESTALE);
-          }
-        }
-        belowOpens_.fetch_add(1, std::memory_order_relaxed);
-        return ComparedFile(std::move(file));
-      }
+    const int held = at < fds_.size() ? fds_[at] : -1;
+    anyHeld = held >= 0;
+    if (held >= 0 && at == folder) return through(held);
+    if (held < 0 || HasRoom() || !expected.known()) return std::nullopt;
+    // The file held to what the walk saw.
+    const std::string_view below = tree.Place(folder).path.substr(tree.Place(at).path.size());
+    if (!AllBareNames(below)) return fail(EINVAL);
+    const TerminatedText relative(below, name);
+    FileDescriptor file(OpenConfined(held, relative.c_str(), kComparedFlags));
+    lock.unlock();
+    if (!file.valid()) {
+      if (errno == ENOSYS) return std::nullopt;  // no confined lookup in this kernel
+      return fail(errno);
     }
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) return fail(errno);
+    if (static_cast<std::uint64_t>(st.st_dev) != expected.device ||
+        static_cast<std::uint64_t>(st.st_ino) != expected.inode) {
+      return fail(ESTALE);
+    }
+    belowOpens_.fetch_add(1, std::memory_order_relaxed);
+    return ComparedFile(std::move(file));
+  };
+  if (auto opened = viaHeld()) return std::move(*opened);
+  if (!anyHeld) {
+    // Its search folder, opened and held for good, and then again.
+    std::uint32_t at = folder;
+    const FsResult<Held> searchFolder = NearestHeld(tree, folder, at);
+    if (!searchFolder) return searchFolder.error();
+    if (auto opened = viaHeld()) return std::move(*opened);
   }
-  FileDescriptor file(::openat(held->fd(), bare, kComparedFlags));
-  if (!file.valid()) return fail(errno);
-  return ComparedFile(std::move(file));
+  // The folder opened (from the nearest held one, or its search folder),
+  // checked, and kept when there is room.
+  FsResult<Held> reached = Folder(tree, folder);
+  if (!reached) return reached.error();
+  return through((*reached)->fd());
 }
 
 }  // namespace veltrix::platform
