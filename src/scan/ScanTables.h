@@ -213,7 +213,7 @@ class FileTable {
 
 /// One member of a duplicate group.
 struct DuplicateEntry {
-  std::string path;
+  std::string_view path;  // kept by the table the entry is in
   ByteCount size = 0;
   int group = 0;
   platform::ScanRecord record;  // how to reach exactly this file again
@@ -226,8 +226,15 @@ struct DuplicateEntry {
 class DuplicateTable {
  public:
   explicit DuplicateTable(std::size_t capacity) : capacity_(capacity) {}
-  void Add(DuplicateEntry entry) { entries_.push_back(std::move(entry)); }
-  void Clear() { entries_.clear(); }
+  /// Adds a copy of `entry`, its path kept in the table's own text.
+  void Add(DuplicateEntry entry) {
+    entry.path = paths_.Store(entry.path);
+    entries_.push_back(entry);
+  }
+  void Clear() {
+    entries_.clear();
+    paths_.Clear();
+  }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   std::size_t capacity() const { return capacity_; }
@@ -244,6 +251,7 @@ class DuplicateTable {
  private:
   std::size_t capacity_;
   std::vector<DuplicateEntry> entries_;
+  TextPool paths_;  // the entries' paths, one after another: no allocation per duplicate
   std::optional<Accuracy> accuracy_;
 };
 

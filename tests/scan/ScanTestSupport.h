@@ -24,7 +24,7 @@ inline std::vector<std::vector<std::string>> Groups(const DuplicateTable& table)
   std::vector<std::vector<std::string>> groups;
   for (const DuplicateEntry& entry : table.entries()) {
     if (static_cast<int>(groups.size()) <= entry.group) groups.resize(entry.group + 1);
-    groups[entry.group].push_back(entry.path);
+    groups[entry.group].emplace_back(entry.path);
   }
   return groups;
 }
