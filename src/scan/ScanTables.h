@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <deque>
 #include <vector>
 
 #include "paths/Formatters.h"
@@ -241,7 +242,7 @@ class DuplicateTable {
   /// intLastDuplicate: the index of the last entry, -1 when empty.
   long LastIndex() const { return static_cast<long>(entries_.size()) - 1; }
   const DuplicateEntry& operator[](std::size_t index) const { return entries_[index]; }
-  const std::vector<DuplicateEntry>& entries() const { return entries_; }
+  const std::deque<DuplicateEntry>& entries() const { return entries_; }
   /// The number of groups (the last entry's group + 1; 0 when empty).
   int GroupCount() const { return entries_.empty() ? 0 : entries_.back().group + 1; }
   /// How the groups were matched; nullopt when unknown.
@@ -250,7 +251,8 @@ class DuplicateTable {
 
  private:
   std::size_t capacity_;
-  std::vector<DuplicateEntry> entries_;
+  // A deque: it grows without a moment holding the old and the new copy.
+  std::deque<DuplicateEntry> entries_;
   TextPool paths_;  // the entries' paths, one after another: no allocation per duplicate
   std::optional<Accuracy> accuracy_;
 };
