@@ -26,7 +26,8 @@
 #   --no-build    use the binaries already in build-bench
 #
 # veltrix-cli runs with --hidden --read-only, so it sees the files jdupes and
-# rdfind see. Ratios are taken pair by pair within a round (the commands run
+# rdfind see, and with --no-cache, so every run compares the files afresh as
+# the peers do (bench/cache_bench.sh measures the content cache). Ratios are taken pair by pair within a round (the commands run
 # in turn, round after round) and the median of those is reported.
 #
 # It builds veltrix-cli and the corpus generator (Release) in build-bench/,
@@ -176,9 +177,9 @@ prepare() {
   sink="$run_dir/$label.scratch"
   ((keep)) && sink="$run_dir/$label.list"
   case "$label" in
-    veltrix-low) cmd=("$cli" -r -a low --hidden --read-only --no-progress "$corpus") ;;
-    veltrix-exact) cmd=("$cli" -r -a exact --hidden --read-only --no-progress "$corpus") ;;
-    veltrix-walk) cmd=("$cli" -r --walk-only --hidden --read-only --no-progress "$corpus") ;;
+    veltrix-low) cmd=("$cli" -r -a low --hidden --read-only --no-progress --no-cache "$corpus") ;;
+    veltrix-exact) cmd=("$cli" -r -a exact --hidden --read-only --no-progress --no-cache "$corpus") ;;
+    veltrix-walk) cmd=("$cli" -r --walk-only --hidden --read-only --no-progress --no-cache "$corpus") ;;
     jdupes) cmd=(jdupes -r -q "$corpus") ;;
     rdfind)
       local results=/dev/null
@@ -248,7 +249,7 @@ if ((cold)); then
 fi
 if ((count_calls)); then
   echo "System calls of Exact (strace -c -f)"
-  strace -c -f -o "$run_dir/strace-exact.txt" "$cli" -r -a exact --hidden --read-only --no-progress "$corpus" >/dev/null
+  strace -c -f -o "$run_dir/strace-exact.txt" "$cli" -r -a exact --hidden --read-only --no-progress --no-cache "$corpus" >/dev/null
   find "$corpus" -type f | wc -l >"$run_dir/regular-files.txt"
 fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$run_dir/environment.txt"
