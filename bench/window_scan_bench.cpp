@@ -8,9 +8,10 @@
 //
 // It writes its own settings.ini (in a temporary folder): Max Results at its
 // largest (900,000), hidden and read-only files searched, crash protection
-// on, every format. Prints one line per run: seconds, files, duplicates,
-// groups, peak memory so far; compare with
-//   veltrix-cli -r -a exact --hidden --read-only --no-progress FOLDER
+// on, every format, file contents not remembered (each run compares afresh).
+// Prints one line per run: seconds, files, duplicates, groups, peak memory so
+// far; compare with
+//   veltrix-cli -r -a exact --hidden --read-only --no-progress --no-cache FOLDER
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,10 +27,13 @@
 #include <fstream>
 #include <string>
 
+#include "actions/Journal.h"
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
 #include "support/RecordingPlatform.h"
 #include "support/ScriptedDialogs.h"
+#include "platform/posix/PosixFileOperations.h"
+#include "platform/posix/PosixTrash.h"
 #include "platform/posix/ProcessLimits.h"
 #include "platform/qt/QtYielder.h"
 #include "scan/DuplicateScanner.h"
@@ -94,14 +98,20 @@ int main(int argc, char** argv) {
   std::ofstream(configFolder + "settings.ini")
       << "[Include]\nIncludeFormat=0\n[Settings]\nsldMaxResults=900000\n"
       << (accuracy == "exact" ? "optExact=True\n" : "optLow=True\n")
-      << "chkCrashProtection=1\nchkHiddenFiles=1\nchkReadOnlyFiles=1\nchkZeroByteFiles=0\n";
+      << "chkCrashProtection=1\nchkHiddenFiles=1\nchkReadOnlyFiles=1\nchkZeroByteFiles=0\n"
+      << "chkRememberContents=0\n";
 
   platform::RaiseOpenFileLimit();  // as the window's main does
   platform::ScriptedDialogs dialogs;
   platform::RecordingShell shell;
   platform::QtYielder yielder;
   platform::SteadyClock clock;
-  app::MainWindow window(app::MainWindow::Services{dialogs, shell, yielder, clock, configFolder});
+  // The removals' services are the real ones, though a scan never uses them.
+  platform::PosixFileOperations fileOperations;
+  platform::PosixTrash trash;
+  actions::Journal journal{configFolder};
+  app::MainWindow window(app::MainWindow::Services{dialogs, dialogs, shell, yielder, clock, fileOperations,
+                                                  trash, journal, configFolder});
   window.show();
   QCoreApplication::processEvents();
 
