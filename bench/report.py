@@ -15,11 +15,11 @@ from pathlib import Path
 
 PEERS = ("jdupes", "rdfind")
 COMMANDS = {
-    "veltrix-low": "veltrix-cli -r -a low --hidden --read-only --no-progress",
-    "veltrix-exact": "veltrix-cli -r -a exact --hidden --read-only --no-progress",
+    "veltrix-low": "veltrix-cli -r -a low --hidden --read-only --no-progress --no-cache",
+    "veltrix-exact": "veltrix-cli -r -a exact --hidden --read-only --no-progress --no-cache",
     "jdupes": "jdupes -r -q",
     "rdfind": "rdfind -dryrun true -outputname /dev/null",
-    "veltrix-walk": "veltrix-cli -r --walk-only --hidden --read-only --no-progress",
+    "veltrix-walk": "veltrix-cli -r --walk-only --hidden --read-only --no-progress --no-cache",
     "find": "find -type f -printf '%s\\n'",
     "floor": "veltrix-bench-floor DIR 2",
 }
