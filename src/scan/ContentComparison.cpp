@@ -593,10 +593,20 @@ std::optional<MatchClasses> SampleMatchClasses(CandidateFiles& folders,
     // Samples a few pages apart at most: the files are read side by side
     // like Exact's, only the sampled bytes compared, so the reads stop where
     // the files' samples first differ.
-    std::vector<ByteCount> positions;
-    ForEachSampleOffset(size, samples, [&](ByteCount offset) { positions.push_back(offset); });
-    std::sort(positions.begin(), positions.end());
+    // The offsets come as two ascending runs (the spread samples, then the
+    // first bytes): merged, not sorted, into lists the thread keeps.
+    thread_local std::vector<ByteCount> offsets;
+    thread_local std::vector<ByteCount> positions;
+    offsets.clear();
+    ForEachSampleOffset(size, samples, [&](ByteCount offset) { offsets.push_back(offset); });
+    const auto firstRun = std::is_sorted_until(offsets.begin(), offsets.end());
+    positions.resize(offsets.size());
+    std::merge(offsets.begin(), firstRun, firstRun, offsets.end(), positions.begin());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    if (static_cast<ByteCount>(positions.size()) == size) {
+      // Every byte is a sample: the plain comparison gives the same answer.
+      return ExactComparer(folders, paths, size, keepGoing).Run();
+    }
     return ExactComparer(folders, paths, size, keepGoing, &positions).Run();
   }
   const std::size_t signatureSize = static_cast<std::size_t>(
