@@ -72,6 +72,18 @@ TEST(DeleteDialogTest, OpensOnRecycleEvenAfterPermanentWasChosen) {
   EXPECT_EQ(RunDeleteDialog(nullptr), std::nullopt);
 }
 
+TEST(DeleteDialogTest, OpensOnYesSoEnterMovesToTheTrashAndEscapeKeeps) {
+  testing::EnsureQApplication();
+  testing::WhenModalOpens("frmDelete", [](QWidget& dialog) {
+    EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QWidget*>("imgYes"));
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(RunDeleteDialog(nullptr), actions::DeleteMethod::Recycle);
+
+  testing::WhenModalOpens("frmDelete", [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+  EXPECT_EQ(RunDeleteDialog(nullptr), std::nullopt);
+}
+
 TEST(RenameDialogTest, SwallowsTypedRefusedCharactersAndRefusesTheUnchangedName) {
   testing::EnsureQApplication();
   platform::ScriptedDialogs dialogs;

@@ -100,6 +100,10 @@ class DeleteDialog final : public QDialog {
             [this] { Choose(DeleteMethod::Permanent); });
     connect(yes_, &HoverPictureLabel::clicked, this, &QDialog::accept);
     connect(no_, &HoverPictureLabel::clicked, this, &QDialog::reject);
+    // The dialog opens on Yes, as a question does: Enter moves the files to
+    // the Trash (which Undo reverses), Escape keeps them. Choosing to delete
+    // permanently takes a click or Tab to that picture first.
+    yes_->setFocus();
     OnBackgroundMouseMove(this, [this] {
       yes_->RestoreNormal();
       no_->RestoreNormal();
