@@ -12,10 +12,16 @@
 namespace veltrix::window {
 namespace {
 
-void AppendNamed(std::string& text, int count, const std::vector<std::string>& named) {
+/// A kind of problem as one part of the message: its count in words, then
+/// the paths named and how many more there were. Nothing when there was none.
+void AddKindText(std::vector<std::string>& parts, int count, const std::vector<std::string>& named,
+                 std::string_view one, std::string_view many) {
+  if (count <= 0) return;
+  std::string text = count == 1 ? std::string(one) : fmt::format("{} {}", count, many);
   for (const std::string& path : named) text += "\n" + paths::DisplayPath(path);
   const int unnamed = count - static_cast<int>(named.size());
   if (unnamed > 0) text += fmt::format("\n... and {} more.", unnamed);
+  parts.push_back(std::move(text));
 }
 
 }  // namespace
@@ -57,27 +63,12 @@ std::optional<std::string> ScanReport::Message(scan::WalkEnd walkEnd,
   if (std::optional<std::string> limit = LimitMessage(walkEnd, filesCollected)) {
     parts.push_back(std::move(*limit));
   }
-  if (folders_.count > 0) {
-    std::string text = folders_.count == 1
-                           ? std::string("1 folder could not be read and was skipped:")
-                           : fmt::format("{} folders could not be read and were skipped:", folders_.count);
-    AppendNamed(text, folders_.count, folders_.named);
-    parts.push_back(std::move(text));
-  }
-  if (files_.count > 0) {
-    std::string text = files_.count == 1
-                           ? std::string("1 file could not be read and was skipped:")
-                           : fmt::format("{} files could not be read and were skipped:", files_.count);
-    AppendNamed(text, files_.count, files_.named);
-    parts.push_back(std::move(text));
-  }
-  if (pictures_.count > 0) {
-    std::string text = pictures_.count == 1
-                           ? std::string("1 picture could not be decoded and was left out:")
-                           : fmt::format("{} pictures could not be decoded and were left out:", pictures_.count);
-    AppendNamed(text, pictures_.count, pictures_.named);
-    parts.push_back(std::move(text));
-  }
+  AddKindText(parts, folders_.count, folders_.named, "1 folder could not be read and was skipped:",
+              "folders could not be read and were skipped:");
+  AddKindText(parts, files_.count, files_.named, "1 file could not be read and was skipped:",
+              "files could not be read and were skipped:");
+  AddKindText(parts, pictures_.count, pictures_.named, "1 picture could not be decoded and was left out:",
+              "pictures could not be decoded and were left out:");
   if (parts.empty()) return std::nullopt;
   std::string message = parts.front();
   for (std::size_t i = 1; i < parts.size(); ++i) message += "\n\n" + parts[i];
