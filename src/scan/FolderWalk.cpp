@@ -172,11 +172,7 @@ class FolderLister {
     job->identity = identity;
     job->state = FolderJob::kPending;
     job->openError = 0;
-    job->listError = 0;
-    job->listing.files.clear();
-    job->listing.names.clear();
-    job->listing.subFolders.clear();
-    job->listing.unexamined = 0;
+    job->listError = 0;  // the listing is read only when listed, and listing starts it afresh
     lock.lock();
     if (jobs_.empty()) first_ = index;
     jobs_.push_back(std::move(job));

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <climits>
-#include <shared_mutex>
+#include <cstring>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 
 #include "platform/FileDescriptor.h"
